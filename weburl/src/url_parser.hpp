@@ -1,0 +1,46 @@
+// The basic URL parser with its state machine (https://url.spec.whatwg.org/#concept-basic-url-parser).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "weburl/url.hpp"
+
+namespace weburl {
+
+// https://url.spec.whatwg.org/#scheme-start-state and the states after it.
+enum class State : std::uint8_t {
+  scheme_start,                       // #scheme-start-state
+  scheme,                             // #scheme-state
+  no_scheme,                          // #no-scheme-state
+  special_relative_or_authority,      // #special-relative-or-authority-state
+  path_or_authority,                  // #path-or-authority-state
+  relative,                           // #relative-state
+  relative_slash,                     // #relative-slash-state
+  special_authority_slashes,          // #special-authority-slashes-state
+  special_authority_ignore_slashes,   // #special-authority-ignore-slashes-state
+  authority,                          // #authority-state
+  host,                               // #host-state
+  hostname,                           // #hostname-state
+  port,                               // #port-state
+  file,                               // #file-state
+  file_slash,                         // #file-slash-state
+  file_host,                          // #file-host-state
+  path_start,                         // #path-start-state
+  path,                               // #path-state
+  opaque_path,                        // #cannot-be-a-base-url-path-state
+  query,                              // #query-state
+  fragment,                           // #fragment-state
+};
+
+class UrlParser {
+ public:
+  // Parses `input` into a new URL.
+  static std::expected<Url, ParseError> parse(std::string_view input, const Url* base);
+  // Runs the parser on an existing URL from `state_override` (the setters). Returns false on
+  // failure; as in the standard, what was set before the failure stays set.
+  static bool parse_with_override(std::string_view input, Url& url, State state_override);
+  static void finish(Url& url) { url.serialize(); }
+};
+
+}  // namespace weburl

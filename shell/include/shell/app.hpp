@@ -1,0 +1,53 @@
+// shell/app.hpp: the application object a setup hook receives, and building windows.
+//
+// For: reading the configuration and building windows from window records. Windows are built on
+// the event-loop thread (a call from another thread waits for the loop to build it).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/config.hpp"
+#include "shell/window.hpp"
+
+namespace shell {
+
+namespace detail {
+class Runtime;
+}
+
+struct InitScript {
+  std::string source;
+  bool top_frame_only = true;
+};
+
+class WindowBuilder {
+ public:
+  WindowBuilder(detail::Runtime& runtime, WindowConfig config) : runtime_(&runtime), config_(std::move(config)) {}
+
+  // Adds a script that runs in every document the web view loads, before the page's own scripts.
+  WindowBuilder& add_initialization_script(std::string source, bool top_frame_only);
+  // Builds the window with its web view; fails when the label is in use or the platform refuses.
+  Result<Window> build();
+
+  [[nodiscard]] const WindowConfig& config() const { return config_; }
+
+ private:
+  detail::Runtime* runtime_;
+  WindowConfig config_;
+  std::vector<InitScript> scripts_;
+};
+
+class App {
+ public:
+  explicit App(detail::Runtime& runtime) : runtime_(&runtime) {}
+
+  [[nodiscard]] const Config& config() const;
+  [[nodiscard]] Result<WindowBuilder> window_builder(const WindowConfig& record) const;
+  [[nodiscard]] std::vector<Window> windows() const;
+
+ private:
+  detail::Runtime* runtime_;
+};
+
+}  // namespace shell

@@ -1,0 +1,222 @@
+#include "core/runtime.hpp"
+
+#include <cstdio>
+#include <future>
+#include <random>
+
+#include "core/admission.hpp"
+#include "core/builtin_groups.hpp"
+
+namespace shell::detail {
+namespace {
+
+// 16 bytes from the system's random source, as hex.
+std::string draw_call_key() {
+  std::random_device source;
+  std::string key;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 4; ++i) {
+    auto word = static_cast<std::uint32_t>(source());
+    for (int b = 0; b < 4; ++b) {
+      auto byte = static_cast<unsigned>((word >> (8 * b)) & 0xFF);
+      key.push_back(kHex[byte >> 4]);
+      key.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return key;
+}
+
+template <class T>
+Result<T> wait_for(std::future<Result<T>> answer) {
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    return fail("no answer from the event loop");
+  }
+}
+
+}  // namespace
+
+void WindowState::close_requested() { runtime->handle_close_request(shared_from_this()); }
+
+void WindowState::page_call(platform::PageCall call) { runtime->page_call(webview, std::move(call)); }
+
+Runtime::Runtime(Builder builder, Context context, std::unique_ptr<platform::Backend> backend)
+    : builder_(builder), context_(std::move(context)), backend_(std::move(backend)), call_key_(draw_call_key()) {}
+
+Runtime::~Runtime() {
+  // Native windows go before the backend that made them.
+  std::map<std::string, std::shared_ptr<WindowState>, std::less<>> windows;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows.swap(windows_);
+  }
+  for (auto& [label, window] : windows) window->native.reset();
+}
+
+RunOutcome Runtime::run() {
+  if (auto ready = backend_->init(context_); !ready) return BuildFailed{ready.error()};
+  backend_->run_loop([this] {
+    // The configured windows marked for creation, in order, then the setup hook.
+    for (const WindowConfig& record : context_.config.windows) {
+      if (!record.create) continue;
+      if (auto window = build_window(record, {}); !window) {
+        fatal("creating window `" + record.label + "` failed: " + window.error().message);
+        return;
+      }
+    }
+    App app(*this);
+    if (auto setup = builder_.hook()(app); !setup) fatal("the setup hook failed: " + setup.error().message);
+  });
+  if (fatal_) return FatalError{*fatal_};
+  return ExitCode{0};
+}
+
+void Runtime::fatal(std::string message) {
+  if (!fatal_) fatal_ = std::move(message);
+  backend_->quit();
+}
+
+Result<Window> Runtime::build_window(WindowConfig config, std::vector<InitScript> scripts) {
+  if (backend_->on_loop_thread()) return build_window_on_loop(std::move(config), std::move(scripts));
+  auto promise = std::make_shared<std::promise<Result<Window>>>();
+  auto answer = promise->get_future();
+  bool posted = backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts)]() mutable {
+    promise->set_value(build_window_on_loop(std::move(config), std::move(scripts)));
+  });
+  if (!posted) return fail("the event loop is not running");
+  return wait_for(std::move(answer));
+}
+
+Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts) {
+  {
+    std::lock_guard lock(windows_mutex_);
+    if (windows_.contains(config.label)) return fail("a window with label `" + config.label + "` already exists");
+  }
+  auto window = std::make_shared<WindowState>();
+  window->label = config.label;
+  window->runtime = this;
+  window->webview = std::make_shared<WebViewState>();
+  window->webview->label = config.label;
+  window->webview->runtime = this;
+  window->webview->window = window;
+
+  platform::WindowSpec spec;
+  spec.context = &context_;
+  // The shell's own page support first, then the global page scripts, then the application's.
+  for (std::string_view script : page_support_scripts()) spec.init_scripts.push_back({std::string(script), true});
+  if (context_.config.app.global_page_api) {
+    for (const auto& script : context_.global_scripts) spec.init_scripts.push_back({script, true});
+  }
+  for (auto& script : scripts) spec.init_scripts.push_back(std::move(script));
+  spec.config = std::move(config);
+
+  auto native = backend_->create_window(spec, *window);
+  if (!native) return std::unexpected(native.error());
+  window->native = std::move(*native);
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.emplace(window->label, window);
+  }
+  return Window(window);
+}
+
+std::vector<Window> Runtime::windows() {
+  std::lock_guard lock(windows_mutex_);
+  std::vector<Window> out;
+  for (const auto& [label, window] : windows_) out.emplace_back(window);
+  return out;
+}
+
+Result<> Runtime::on_window(const std::shared_ptr<WindowState>& window,
+                            std::function<Result<>(platform::NativeWindow&)> op) {
+  if (backend_->on_loop_thread()) {
+    if (!window->native) return fail("window `" + window->label + "` is closed");
+    return op(*window->native);
+  }
+  bool posted = backend_->post([window, op = std::move(op)] {
+    if (window->native) (void)op(*window->native);
+  });
+  if (!posted) return fail("the event loop is not running");
+  return {};
+}
+
+Result<bool> Runtime::query_maximized(const std::shared_ptr<WindowState>& window) {
+  auto ask = [window]() -> Result<bool> {
+    if (!window->native) return fail("window `" + window->label + "` is closed");
+    return window->native->is_maximized();
+  };
+  if (backend_->on_loop_thread()) return ask();
+  auto promise = std::make_shared<std::promise<Result<bool>>>();
+  auto answer = promise->get_future();
+  if (!backend_->post([promise, ask] { promise->set_value(ask()); })) return fail("the event loop is not running");
+  return wait_for(std::move(answer));
+}
+
+Result<> Runtime::request_close(const std::shared_ptr<WindowState>& window) {
+  // Always posted, also on the loop thread: the caller finishes (and replies) before the close.
+  if (!backend_->post([this, window] { handle_close_request(window); })) {
+    return fail("the event loop is not running");
+  }
+  return {};
+}
+
+void Runtime::handle_close_request(const std::shared_ptr<WindowState>& window) {
+  // No close handler can refuse: the window is destroyed.
+  if (window->native) destroy_window(window);
+}
+
+void Runtime::destroy_window(const std::shared_ptr<WindowState>& window) {
+  window->native.reset();
+  {
+    std::lock_guard lock(window->webview->link_mutex);
+    window->webview->window.reset();
+  }
+  bool last = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_.erase(window->label);
+    last = windows_.empty();
+  }
+  // The last window is gone: an exit request without a code, which nothing refuses.
+  if (last) backend_->quit();
+}
+
+void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::PageCall call) {
+  // 1. A call without this run's key is dropped unanswered. The key itself is never written out.
+  if (call.key != call_key_) {
+    std::fprintf(stderr, "shell: dropped a page call to `%s` that did not carry the valid call key\n",
+                 call.command.c_str());
+    return;
+  }
+  Invoke invoke(std::move(call.command), std::move(call.payload), WebView(webview), Reply(std::move(call.reply)));
+  // 2-4. Admission by the access policy.
+  if (auto admitted = admit(context_, *webview, call.caller_url, invoke.command()); !admitted) {
+    invoke.reply().reject(std::move(admitted.error().message));
+    return;
+  }
+  // 5. Dispatch.
+  dispatch(invoke);
+}
+
+void Runtime::dispatch(Invoke& invoke) {
+  const std::string_view name = invoke.command();
+  constexpr std::string_view kPrefix = "plugin:";
+  if (name.starts_with(kPrefix)) {
+    std::string_view rest = name.substr(kPrefix.size());
+    std::size_t bar = rest.find('|');
+    std::string_view group = rest.substr(0, bar);
+    std::string_view command;
+    if (bar != std::string_view::npos) {
+      command = rest.substr(bar + 1);
+      command = command.substr(0, command.find('|'));
+    }
+    if (!dispatch_builtin(group, command, invoke)) {
+      invoke.reply().reject("Command " + std::string(command) + " not found");
+    }
+    return;
+  }
+  if (!builder_.handler()(invoke)) invoke.reply().reject("Command " + std::string(name) + " not found");
+}
+
+}  // namespace shell::detail

@@ -1,0 +1,72 @@
+// The one interface between the shell core and a desktop backend (GTK, Win32, fake). Everything
+// here is called on the event-loop thread, except Backend::post and Backend::on_loop_thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.hpp"
+#include "shell/context.hpp"
+#include "shell/error.hpp"
+#include "shell/window_config.hpp"
+#include "weburl/url.hpp"
+
+namespace shell::platform {
+
+// A page call as the backend received it from the engine.
+struct PageCall {
+  std::string command;
+  std::string payload;  // JSON text
+  std::string key;      // the per-run call key the page's bridge attached
+  std::string caller_url;  // the calling frame's URL as the engine reports it
+  std::function<void(bool ok, std::string body)> reply;  // may be called from any thread
+};
+
+// What a native window reports back to the core.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  virtual void close_requested() = 0;  // the user asked to close the window
+  virtual void page_call(PageCall call) = 0;
+};
+
+struct WindowSpec {
+  WindowConfig config;
+  std::vector<InitScript> init_scripts;  // in the order they are to run
+  const Context* context = nullptr;
+};
+
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;  // destroys the native window
+  virtual Result<> minimize() = 0;
+  virtual Result<> maximize() = 0;
+  virtual Result<> unmaximize() = 0;
+  virtual Result<bool> is_maximized() = 0;
+  virtual Result<> start_dragging() = 0;
+  virtual Result<> set_decorations(bool decorations) = 0;
+  virtual Result<> navigate(const weburl::Url& url) = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Prepares the platform. An error means the application cannot be built.
+  virtual Result<> init(const Context& context) = 0;
+  [[nodiscard]] virtual bool on_loop_thread() const = 0;
+  // Queues a task for the loop. False when the loop is gone; tasks still queued when the loop
+  // ends are destroyed without running.
+  virtual bool post(std::function<void()> task) = 0;
+  virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec, WindowEvents& events) = 0;
+  // Runs the loop on the calling thread: calls on_ready once, then serves until quit().
+  virtual void run_loop(const std::function<void()>& on_ready) = 0;
+  virtual void quit() = 0;
+};
+
+// Defined by the backend that CMake selects.
+std::unique_ptr<Backend> make_backend();
+
+}  // namespace shell::platform

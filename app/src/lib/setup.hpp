@@ -1,0 +1,17 @@
+// The setup hook: creates the main window from window record 0 and points it at the service.
+#pragma once
+
+#include <string_view>
+
+#include "shell/app.hpp"
+
+namespace velmoran {
+
+// The service origin: scheme and host only (no path, no trailing "/").
+extern const std::string_view kServiceOrigin;
+// The title-bar script, injected into every top-level document of the main window.
+extern const std::string_view kTitlebarScript;
+
+shell::Result<> setup(shell::App& app);
+
+}  // namespace velmoran

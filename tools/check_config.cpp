@@ -1,0 +1,36 @@
+// check_config: validates a configuration file with the shell's own strict reader, so that a
+// bad key fails the build instead of the user's start.
+//
+//   check_config <app.json>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "shell/config.hpp"
+#include "shell/semver.hpp"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: check_config <app.json>\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << argv[1] << ": cannot read the file\n";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  auto config = shell::parse_config(text.str());
+  if (!config) {
+    std::cerr << argv[1] << ": " << config.error().message << "\n";
+    return 1;
+  }
+  if (config->identity.version) {
+    if (auto version = shell::parse_semver(*config->identity.version); !version) {
+      std::cerr << argv[1] << ": " << version.error().message << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}

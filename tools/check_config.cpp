@@ -1,7 +1,7 @@
 // check_config: validates a configuration file with the shell's own strict reader, so that a
 // bad key fails the build instead of the user's start.
 //
-//   check_config <app.json>
+//   check_config <app.json> [name to report it by]
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,25 +10,26 @@
 #include "shell/semver.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: check_config <app.json>\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: check_config <app.json> [name to report it by]\n";
     return 2;
   }
+  const char* shown = argc == 3 ? argv[2] : argv[1];
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
-    std::cerr << argv[1] << ": cannot read the file\n";
+    std::cerr << shown << ": cannot read the file\n";
     return 1;
   }
   std::stringstream text;
   text << in.rdbuf();
   auto config = shell::parse_config(text.str());
   if (!config) {
-    std::cerr << argv[1] << ": " << config.error().message << "\n";
+    std::cerr << shown << ": " << config.error().message << "\n";
     return 1;
   }
   if (config->identity.version) {
     if (auto version = shell::parse_semver(*config->identity.version); !version) {
-      std::cerr << argv[1] << ": " << version.error().message << "\n";
+      std::cerr << shown << ": " << version.error().message << "\n";
       return 1;
     }
   }

@@ -399,7 +399,7 @@ Machine::Outcome Machine::run(std::string& error) {
             buffer.clear();
             if (has_override) return Outcome::ok;
           }
-          if (has_override) return Outcome::early_return;
+          if (has_override) return Outcome::failure;
           state = State::path_start;
           --pointer_;
         } else {

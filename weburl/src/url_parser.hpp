@@ -41,6 +41,18 @@ class UrlParser {
   // failure; as in the standard, what was set before the failure stays set.
   static bool parse_with_override(std::string_view input, Url& url, State state_override);
   static void finish(Url& url) { url.serialize(); }
+
+  // Direct access for URL pattern canonicalisation, which works on dummy URL records.
+  static void set_scheme(Url& url, std::string scheme) { url.scheme_ = std::move(scheme); }
+  static void clear_path(Url& url) { url.path_.clear(); }
+  static void set_query(Url& url, std::optional<std::string> query) { url.query_ = std::move(query); }
+  static void set_fragment(Url& url, std::optional<std::string> fragment) { url.fragment_ = std::move(fragment); }
+  // A URL record with an empty opaque path and nothing else.
+  static Url opaque_path_record() {
+    Url url;
+    url.opaque_path_ = true;
+    return url;
+  }
 };
 
 }  // namespace weburl

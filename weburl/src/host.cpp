@@ -316,6 +316,18 @@ std::expected<ParsedHost, ParseError> parse_host(std::string_view input, bool is
   }
   // 2. If isOpaque is true, then return the result of opaque-host parsing input.
   if (is_opaque) return parse_opaque_host(input);
+  // Fast path for the common case, an ASCII name without "%" or "xn--" labels: domain to ASCII
+  // is lower-casing, then the same checks.
+  if (is_plain_ascii_domain(input) && input.find('%') == std::string_view::npos && !input.empty()) {
+    std::string ascii(input);
+    for (char& c : ascii) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
+        return fail("domain contains a forbidden code point");
+      }
+    }
+    if (!ends_in_a_number(ascii)) return ParsedHost{HostKind::domain, std::move(ascii)};
+  }
   // 4. Let domain be the result of running UTF-8 decode without BOM on the percent-decoding of input.
   std::string decoded = percent_decode(input);
   std::string repaired;

@@ -15,6 +15,26 @@ struct Component {
   std::shared_ptr<const Regex> regex;
   std::vector<std::string> group_names;
   bool has_regexp_groups = false;
+
+  // The shapes that need no regexp engine: "*" alone, and fixed text (case-sensitive).
+  enum class Shortcut : unsigned char { none, any, exact };
+  Shortcut shortcut = Shortcut::none;
+  std::string exact;
+
+  // Matches `input` as the component's regexp would, filling `groups` when given.
+  bool match(std::string_view input, std::vector<std::optional<std::string_view>>* groups) const {
+    switch (shortcut) {
+      case Shortcut::any:
+        if (groups != nullptr) groups->assign(1, input);
+        return true;
+      case Shortcut::exact:
+        if (groups != nullptr) groups->clear();
+        return input == exact;
+      case Shortcut::none:
+        break;
+    }
+    return regex->match(input, groups);
+  }
 };
 
 using Canonicalizer = std::expected<std::string, PatternError> (*)(std::string_view);

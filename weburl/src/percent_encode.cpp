@@ -3,52 +3,18 @@
 #include <array>
 
 namespace weburl::detail {
-namespace {
-
-constexpr std::uint8_t bit(EncodeSet s) { return static_cast<std::uint8_t>(1U << static_cast<unsigned>(s)); }
-
-// One byte per ASCII character: bit N set means the character is in encode set N. Each set
-// includes the one before it in the standard's chain, except special-query, which branches off
-// query, and path, which builds on query.
-constexpr std::array<std::uint8_t, 128> make_table() {
-  std::array<std::uint8_t, 128> t{};
-  const std::uint8_t all = 0xFF;
-  for (int c = 0; c < 0x20; ++c) t[c] = all;
-  t[0x7F] = all;
-  auto add = [&](std::string_view chars, std::uint8_t sets) {
-    for (char c : chars) t[static_cast<unsigned char>(c)] |= sets;
-  };
-  const std::uint8_t from_fragment = bit(EncodeSet::fragment);
-  const std::uint8_t from_query = bit(EncodeSet::query) | bit(EncodeSet::special_query) | bit(EncodeSet::path) |
-                                  bit(EncodeSet::userinfo) | bit(EncodeSet::component) |
-                                  bit(EncodeSet::form_urlencoded);
-  const std::uint8_t from_path = bit(EncodeSet::path) | bit(EncodeSet::userinfo) | bit(EncodeSet::component) |
-                                 bit(EncodeSet::form_urlencoded);
-  const std::uint8_t from_userinfo =
-      bit(EncodeSet::userinfo) | bit(EncodeSet::component) | bit(EncodeSet::form_urlencoded);
-  const std::uint8_t from_component = bit(EncodeSet::component) | bit(EncodeSet::form_urlencoded);
-  add(" \"<>", from_fragment | from_query);
-  add("`", from_fragment | from_path);
-  add("#", from_query);
-  add("'", bit(EncodeSet::special_query) | bit(EncodeSet::form_urlencoded));
-  add("?^{}", from_path);
-  add("/:;=@[\\]|", from_userinfo);
-  add("$%&+,", from_component);
-  add("!()~", bit(EncodeSet::form_urlencoded));
-  return t;
-}
-
-constexpr auto kTable = make_table();
-
-}  // namespace
-
-bool in_encode_set(unsigned char c, EncodeSet set) {
-  if (c >= 0x80) return true;
-  return (kTable[c] & bit(set)) != 0;
-}
 
 void append_encoded(std::string& out, std::string_view text, EncodeSet set) {
-  for (char c : text) append_encoded(out, static_cast<unsigned char>(c), set);
+  // Runs of characters that stay as they are are copied at once.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t run = i;
+    while (run < text.size() && !in_encode_set(static_cast<unsigned char>(text[run]), set)) ++run;
+    out.append(text.data() + i, run - i);
+    if (run == text.size()) break;
+    append_encoded(out, static_cast<unsigned char>(text[run]), set);
+    i = run + 1;
+  }
 }
 
 std::string percent_decode(std::string_view text) {
@@ -90,6 +56,7 @@ bool repair_utf8(std::string_view in, std::string& out) {
     return 0;
   };
   std::size_t i = 0;
+  while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;  // the common all-ASCII case
   while (i < in.size()) {
     std::size_t len = valid_length(i);
     if (len == 0) break;

@@ -49,7 +49,15 @@ std::string_view clean_input(std::string_view input, bool trim, std::string& sto
     while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) input.remove_prefix(1);
     while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
   }
-  if (input.find_first_of("\t\n\r") != std::string_view::npos) {
+  // One pass finds whether anything needs removing (tab, LF, CR) or checking (non-ASCII bytes).
+  bool has_tab_or_newline = false;
+  bool has_non_ascii = false;
+  for (char ch : input) {
+    const auto c = static_cast<unsigned char>(ch);
+    has_tab_or_newline |= c == '\t' || c == '\n' || c == '\r';
+    has_non_ascii |= c >= 0x80;
+  }
+  if (has_tab_or_newline) {
     storage.reserve(input.size());
     for (char c : input) {
       if (c != '\t' && c != '\n' && c != '\r') storage.push_back(c);
@@ -57,7 +65,7 @@ std::string_view clean_input(std::string_view input, bool trim, std::string& sto
     input = storage;
   }
   std::string repaired;
-  if (detail::repair_utf8(input, repaired)) {
+  if (has_non_ascii && detail::repair_utf8(input, repaired)) {
     storage = std::move(repaired);
     input = storage;
   }
@@ -96,7 +104,8 @@ class Machine {
         opaque_path_(opaque_path),
         path_(path),
         query_(query),
-        fragment_(fragment) {}
+        fragment_(fragment),
+        special_(is_special_scheme(scheme)) {}
 
   // Outcome of a run: ok, failure, or an early return that leaves the URL as it is (overrides).
   enum class Outcome { ok, failure, early_return };
@@ -112,7 +121,11 @@ class Machine {
   std::string_view from_pointer() const {
     return pointer_ < size() ? input_.substr(static_cast<std::size_t>(pointer_)) : std::string_view{};
   }
-  bool special() const { return is_special_scheme(scheme_); }
+  bool special() const { return special_; }
+  std::string_view span(std::ptrdiff_t from, std::ptrdiff_t to) const {
+    return input_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  }
+  void scheme_changed() { special_ = is_special_scheme(scheme_); }
   bool includes_credentials() const { return !username_.empty() || !password_.empty(); }
   void shorten_path() {
     if (scheme_ == "file" && path_segment_count(path_) == 1 &&
@@ -161,6 +174,7 @@ class Machine {
   std::optional<std::string>& query_;
   std::optional<std::string>& fragment_;
   std::ptrdiff_t pointer_ = 0;
+  bool special_ = false;
 };
 
 Machine::Outcome Machine::run(std::string& error) {
@@ -198,6 +212,7 @@ Machine::Outcome Machine::run(std::string& error) {
             if (scheme_ == "file" && host_kind_ == HostKind::empty) return Outcome::early_return;
           }
           scheme_ = buffer;
+          scheme_changed();
           if (has_override) {
             if (port_ && port_ == default_port(scheme_)) port_.reset();
             return Outcome::ok;
@@ -233,6 +248,8 @@ Machine::Outcome Machine::run(std::string& error) {
           return Outcome::failure;
         } else if (base_->opaque_path_ && c == '#') {
           scheme_ = base_->scheme_;
+        scheme_changed();
+          scheme_changed();
           opaque_path_ = true;
           path_ = base_->path_;
           query_ = base_->query_;
@@ -268,6 +285,7 @@ Machine::Outcome Machine::run(std::string& error) {
 
       case State::relative:
         scheme_ = base_->scheme_;
+        scheme_changed();
         if (c == '/') {
           state = State::relative_slash;
         } else if (special() && c == '\\') {
@@ -321,6 +339,25 @@ Machine::Outcome Machine::run(std::string& error) {
         break;
 
       case State::authority:
+        if (!at_sign_seen && buffer.empty()) {
+          // Fast path: without an "@" before the authority ends, the authority is all host, and the
+          // standard's rewind lands right here: go to the host state directly.
+          std::ptrdiff_t end = pointer_;
+          bool at_sign = false;
+          for (; end < size(); ++end) {
+            const char d = input_[static_cast<std::size_t>(end)];
+            if (d == '/' || d == '?' || d == '#' || (special() && d == '\\')) break;
+            if (d == '@') {
+              at_sign = true;
+              break;
+            }
+          }
+          if (!at_sign) {
+            state = State::host;
+            --pointer_;
+            break;
+          }
+        }
         if (c == '@') {
           if (at_sign_seen) buffer.insert(0, "%40");
           at_sign_seen = true;
@@ -375,6 +412,16 @@ Machine::Outcome Machine::run(std::string& error) {
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
           buffer.push_back(static_cast<char>(c));
+          if (!inside_brackets) {
+            // Take the rest of a plain host name at once.
+            std::ptrdiff_t end = pointer_ + 1;
+            for (; end < size(); ++end) {
+              const char d = input_[static_cast<std::size_t>(end)];
+              if (d == ':' || d == '/' || d == '?' || d == '#' || d == '[' || d == '\\') break;
+            }
+            buffer.append(span(pointer_ + 1, end));
+            pointer_ = end - 1;
+          }
         }
         break;
 
@@ -410,6 +457,7 @@ Machine::Outcome Machine::run(std::string& error) {
 
       case State::file:
         scheme_ = "file";
+        special_ = true;
         host_.clear();
         host_kind_ = HostKind::empty;
         if (c == '/' || c == '\\') {
@@ -524,7 +572,14 @@ Machine::Outcome Machine::run(std::string& error) {
             state = State::fragment;
           }
         } else {
-          append_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::path);
+          // The rest of the segment in one go.
+          std::ptrdiff_t end = pointer_;
+          for (; end < size(); ++end) {
+            const char d = input_[static_cast<std::size_t>(end)];
+            if (d == '/' || (special() && d == '\\') || (!has_override && (d == '?' || d == '#'))) break;
+          }
+          append_encoded(buffer, span(pointer_, end), EncodeSet::path);
+          pointer_ = end - 1;
         }
         break;
 
@@ -551,16 +606,23 @@ Machine::Outcome Machine::run(std::string& error) {
             state = State::fragment;
           }
         } else {
-          if (!query_) query_ = std::string();
-          append_encoded(*query_, static_cast<unsigned char>(c),
-                         special() ? EncodeSet::special_query : EncodeSet::query);
+          std::string& query = query_ ? *query_ : query_.emplace();
+          const EncodeSet set = special() ? EncodeSet::special_query : EncodeSet::query;
+          std::ptrdiff_t end = size();
+          if (!has_override) {
+            std::size_t hash = input_.find('#', static_cast<std::size_t>(pointer_));
+            if (hash != std::string_view::npos) end = static_cast<std::ptrdiff_t>(hash);
+          }
+          append_encoded(query, span(pointer_, end), set);
+          pointer_ = end - 1;
         }
         break;
 
       case State::fragment:
         if (c != kEof) {
-          if (!fragment_) fragment_ = std::string();
-          append_encoded(*fragment_, static_cast<unsigned char>(c), EncodeSet::fragment);
+          std::string& fragment = fragment_ ? *fragment_ : fragment_.emplace();
+          append_encoded(fragment, span(pointer_, size()), EncodeSet::fragment);
+          pointer_ = size() - 1;
         }
         break;
     }
@@ -573,7 +635,7 @@ Machine::Outcome Machine::run(std::string& error) {
 
 using detail::Machine;
 
-std::expected<Url, ParseError> UrlParser::parse(std::string_view input, const Url* base) {
+std::expected<Url, ParseError> UrlParser::parse(std::string_view input, const Url* base, bool serialize) {
   std::string storage;
   input = clean_input(input, true, storage);
   Url url;
@@ -581,7 +643,7 @@ std::expected<Url, ParseError> UrlParser::parse(std::string_view input, const Ur
                   url.host_kind_, url.port_, url.opaque_path_, url.path_, url.query_, url.fragment_);
   std::string error;
   if (machine.run(error) == Machine::Outcome::failure) return std::unexpected(ParseError{std::move(error)});
-  url.serialize();
+  if (serialize) url.serialize();
   return url;
 }
 

@@ -35,8 +35,9 @@ enum class State : std::uint8_t {
 
 class UrlParser {
  public:
-  // Parses `input` into a new URL.
-  static std::expected<Url, ParseError> parse(std::string_view input, const Url* base);
+  // Parses `input` into a new URL. Without `serialize`, href stays empty (for callers that read
+  // only the components).
+  static std::expected<Url, ParseError> parse(std::string_view input, const Url* base, bool serialize = true);
   // Runs the parser on an existing URL from `state_override` (the setters). Returns false on
   // failure; as in the standard, what was set before the failure stays set.
   static bool parse_with_override(std::string_view input, Url& url, State state_override);

@@ -27,12 +27,25 @@ std::expected<Component, PatternError> compile_component(std::string_view input,
   for (const Part& part : *parts) {
     if (part.type == PartType::regexp) component.has_regexp_groups = true;
   }
+  // Shortcuts, equivalent to the regexp for these shapes.
+  const auto& p = *parts;
+  if (p.size() == 1 && p[0].type == PartType::full_wildcard && p[0].prefix.empty() && p[0].suffix.empty() &&
+      p[0].modifier == PartModifier::none) {
+    component.shortcut = Component::Shortcut::any;
+  } else if (!options.ignore_case) {
+    bool fixed = true;
+    for (const Part& part : p) fixed = fixed && part.type == PartType::fixed_text && part.modifier == PartModifier::none;
+    if (fixed) {
+      component.shortcut = Component::Shortcut::exact;
+      for (const Part& part : p) component.exact += part.value;
+    }
+  }
   return component;
 }
 
 bool matches_special_scheme(const Component& protocol) {
   for (std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
-    if (protocol.regex->match(scheme, nullptr)) return true;
+    if (protocol.match(scheme, nullptr)) return true;
   }
   return false;
 }
@@ -140,41 +153,55 @@ bool UrlPattern::has_regexp_groups() const {
 
 namespace {
 
-// The eight component values of a match input, or nullopt when the input does not parse.
-std::expected<std::optional<std::array<std::string, 8>>, PatternError> match_values(
-    const UrlPatternInput& input, std::optional<std::string_view> base_url) {
-  std::array<std::string, 8> values;
+// The eight component values of a match input, or nullopt when the input does not parse. The
+// values view `storage`.
+struct MatchInput {
+  std::variant<std::monostate, Url, UrlPatternInit> storage;
+  std::array<std::string_view, 8> values;
+};
+
+std::expected<bool, PatternError> prepare_match(const UrlPatternInput& input, std::optional<std::string_view> base_url,
+                                                MatchInput& out) {
   if (const auto* init = std::get_if<UrlPatternInit>(&input)) {
     if (base_url) return std::unexpected(PatternError{"a base URL is not allowed with an init object"});
     UrlPatternInit defaults{"", "", "", "", "", "", "", "", std::nullopt};
     auto applied = detail::process_init(*init, detail::InitType::url, defaults);
-    if (!applied) return std::nullopt;
-    auto f = fields(*applied);
-    for (std::size_t i = 0; i < 8; ++i) values[i] = f[i]->value_or("");
-    return values;
+    if (!applied) return false;
+    auto& stored = out.storage.emplace<UrlPatternInit>(std::move(*applied));
+    auto f = fields(stored);
+    for (std::size_t i = 0; i < 8; ++i) out.values[i] = f[i]->has_value() ? std::string_view(**f[i]) : "";
+    return true;
   }
   std::optional<Url> base;
   if (base_url) {
     auto parsed = weburl::parse(*base_url);
-    if (!parsed) return std::nullopt;
+    if (!parsed) return false;
     base = std::move(*parsed);
   }
-  auto url = weburl::parse(std::get<std::string>(input), base ? &*base : nullptr);
-  if (!url) return std::nullopt;
-  values = {url->scheme(),   url->username(), url->password(),           url->hostname(),
-            url->port(),     url->pathname(), url->query().value_or(""), url->fragment().value_or("")};
-  return values;
+  auto url = UrlParser::parse(std::get<std::string>(input), base ? &*base : nullptr, /*serialize=*/false);
+  if (!url) return false;
+  const Url& u = out.storage.emplace<Url>(std::move(*url));
+  auto view = [](const std::optional<std::string>& s) { return s ? std::string_view(*s) : std::string_view(); };
+  out.values = {u.scheme(), u.username(), u.password(), u.hostname(), {}, u.pathname(), view(u.query()),
+                view(u.fragment())};
+  return true;
 }
 
 }  // namespace
 
 std::expected<bool, PatternError> UrlPattern::test(const UrlPatternInput& input,
                                                    std::optional<std::string_view> base_url) const {
-  auto values = match_values(input, base_url);
-  if (!values) return std::unexpected(values.error());
-  if (!*values) return false;
+  MatchInput prepared;
+  auto ok = prepare_match(input, base_url, prepared);
+  if (!ok) return std::unexpected(ok.error());
+  if (!*ok) return false;
+  std::string port;
+  if (const auto* url = std::get_if<Url>(&prepared.storage)) {
+    port = url->port();
+    prepared.values[4] = port;
+  }
   for (std::size_t i = 0; i < 8; ++i) {
-    if (!compiled_->components[i].regex->match((**values)[i], nullptr)) return false;
+    if (!compiled_->components[i].match(prepared.values[i], nullptr)) return false;
   }
   return true;
 }
@@ -182,9 +209,15 @@ std::expected<bool, PatternError> UrlPattern::test(const UrlPatternInput& input,
 // https://urlpattern.spec.whatwg.org/#url-pattern-match
 std::expected<std::optional<UrlPatternResult>, PatternError> UrlPattern::exec(
     const UrlPatternInput& input, std::optional<std::string_view> base_url) const {
-  auto values = match_values(input, base_url);
-  if (!values) return std::unexpected(values.error());
-  if (!*values) return std::nullopt;
+  MatchInput prepared;
+  auto ok = prepare_match(input, base_url, prepared);
+  if (!ok) return std::unexpected(ok.error());
+  if (!*ok) return std::nullopt;
+  std::string port;
+  if (const auto* url = std::get_if<Url>(&prepared.storage)) {
+    port = url->port();
+    prepared.values[4] = port;
+  }
   UrlPatternResult result;
   result.inputs.push_back(input);
   if (base_url) result.inputs.emplace_back(std::string(*base_url));
@@ -193,8 +226,8 @@ std::expected<std::optional<UrlPatternResult>, PatternError> UrlPattern::exec(
   std::vector<std::optional<std::string_view>> groups;
   for (std::size_t i = 0; i < 8; ++i) {
     const Component& component = compiled_->components[i];
-    const std::string& value = (**values)[i];
-    if (!component.regex->match(value, &groups)) return std::nullopt;
+    const std::string_view value = prepared.values[i];
+    if (!component.match(value, &groups)) return std::nullopt;
     // https://urlpattern.spec.whatwg.org/#create-a-component-match-result
     outs[i]->input = value;
     for (std::size_t g = 0; g < groups.size() && g < component.group_names.size(); ++g) {

@@ -318,15 +318,18 @@ std::expected<ParsedHost, ParseError> parse_host(std::string_view input, bool is
   if (is_opaque) return parse_opaque_host(input);
   // Fast path for the common case, an ASCII name without "%" or "xn--" labels: domain to ASCII
   // is lower-casing, then the same checks.
-  if (is_plain_ascii_domain(input) && input.find('%') == std::string_view::npos && !input.empty()) {
-    std::string ascii(input);
-    for (char& c : ascii) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
-        return fail("domain contains a forbidden code point");
-      }
+  if (!input.empty()) {
+    std::string ascii;
+    ascii.resize(input.size());
+    bool plain = true;
+    for (std::size_t i = 0; i < input.size() && plain; ++i) {
+      const auto c = static_cast<unsigned char>(input[i]);
+      plain = c < 0x80 && !is_forbidden_domain_code_point(c);
+      ascii[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    if (!ends_in_a_number(ascii)) return ParsedHost{HostKind::domain, std::move(ascii)};
+    if (plain && is_plain_ascii_domain(ascii) && !ends_in_a_number(ascii)) {
+      return ParsedHost{HostKind::domain, std::move(ascii)};
+    }
   }
   // 4. Let domain be the result of running UTF-8 decode without BOM on the percent-decoding of input.
   std::string decoded = percent_decode(input);

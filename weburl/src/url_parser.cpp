@@ -50,12 +50,17 @@ std::string_view clean_input(std::string_view input, bool trim, std::string& sto
     while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
   }
   // One pass finds whether anything needs removing (tab, LF, CR) or checking (non-ASCII bytes).
+  // Bytes 0x0E..0x7F need nothing; one branch-free pass looks for any other.
+  unsigned char unusual = 0;
+  for (char ch : input) unusual |= static_cast<unsigned char>(static_cast<unsigned char>(ch) - 0x0E) >= 0x72;
   bool has_tab_or_newline = false;
   bool has_non_ascii = false;
-  for (char ch : input) {
-    const auto c = static_cast<unsigned char>(ch);
-    has_tab_or_newline |= c == '\t' || c == '\n' || c == '\r';
-    has_non_ascii |= c >= 0x80;
+  if (unusual != 0) {
+    for (char ch : input) {
+      const auto c = static_cast<unsigned char>(ch);
+      has_tab_or_newline |= c == '\t' || c == '\n' || c == '\r';
+      has_non_ascii |= c >= 0x80;
+    }
   }
   if (has_tab_or_newline) {
     storage.reserve(input.size());
@@ -204,6 +209,13 @@ Machine::Outcome Machine::run(std::string& error) {
       case State::scheme:
         if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
           buffer.push_back(to_lower(c));
+          // The rest of the scheme's characters at once.
+          while (pointer_ + 1 < size()) {
+            const int d = static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_ + 1)]);
+            if (!(is_ascii_alpha(d) || is_ascii_digit(d) || d == '+' || d == '-' || d == '.')) break;
+            buffer.push_back(to_lower(d));
+            ++pointer_;
+          }
         } else if (c == ':') {
           if (has_override) {
             bool buffer_special = is_special_scheme(buffer);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "lib/app_manifest.hpp"
 #include "shell/log.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -10,6 +11,7 @@ namespace velmoran {
 
 namespace generated {
 extern const std::string_view kAppConfig;
+extern const std::string_view kCapabilityMain;
 shell::EmbeddedFiles embedded_files();
 }  // namespace generated
 
@@ -36,6 +38,11 @@ shell::Context generate_context() {
     shell::log::warn("failed to load the default window icon from the application icon resource: " +
                      icon.error().message);
   }
+  // The access policy; a grant that does not resolve (say, a URL pattern that does not compile)
+  // stops the start.
+  auto policy = resolve_policy(generated::kCapabilityMain);
+  if (!policy) throw std::runtime_error("called `Result::unwrap()` on an `Err` value: " + policy.error().message);
+  context.access_policy = std::make_shared<const shell::AccessPolicy>(std::move(*policy));
   if (config->app.global_page_api) context.global_scripts = shell::global_page_scripts();
   context.assets = generated::embedded_files();
   context.config = std::move(*config);

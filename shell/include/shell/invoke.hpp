@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/access.hpp"
 #include "shell/window.hpp"
 
 namespace shell {
@@ -44,12 +45,16 @@ class Invoke {
   // The calling window: the window created together with the calling web view.
   [[nodiscard]] Result<Window> window() const { return webview_.window(); }
   [[nodiscard]] const Reply& reply() const { return reply_; }
+  // The grants that admitted the call (empty for calls admitted without a grant).
+  [[nodiscard]] const std::vector<CommandGrant>& grants() const { return grants_; }
+  void set_grants(std::vector<CommandGrant> grants) { grants_ = std::move(grants); }
 
  private:
   std::string command_;
   std::string payload_;
   WebView webview_;
   Reply reply_;
+  std::vector<CommandGrant> grants_;
 };
 
 }  // namespace shell

@@ -2,11 +2,49 @@
 
 namespace shell::detail {
 
-Result<> admit(const Context& context, const WebViewState& /*webview*/, std::string_view /*caller_url*/,
-               std::string_view command) {
-  // Deny by default: without an access policy no page reaches a command. Grant lookup comes with
-  // the policy itself.
-  if (!context.access_policy) return fail("Command " + std::string(command) + " not allowed by ACL");
+CallerOrigin classify_caller(std::string_view caller_url, const std::vector<std::string>& custom_protocols) {
+  auto url = weburl::parse(caller_url);
+  if (!url) return *weburl::parse("about:blank");
+  const std::string& scheme = url->scheme();
+  const std::string& host = url->hostname();
+  if (scheme == "http" || scheme == "https") {
+    if (host == kLocalHost) return LocalOrigin{};
+    for (const std::string& protocol : custom_protocols) {
+      if (host.size() == protocol.size() + 10 && host.starts_with(protocol) && host.ends_with(".localhost")) {
+        return LocalOrigin{};
+      }
+    }
+  } else {
+    for (const std::string& protocol : custom_protocols) {
+      if (scheme == protocol) return LocalOrigin{};
+    }
+  }
+  return std::move(*url);
+}
+
+Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& policy_lock, std::string_view command,
+                                        std::string_view caller_url, const std::vector<std::string>& custom_protocols,
+                                        const std::function<CallerLabels()>& read_labels) {
+  // 2. Classify the caller.
+  const CallerOrigin origin = classify_caller(caller_url, custom_protocols);
+  const bool local = std::holds_alternative<LocalOrigin>(origin);
+
+  // 3. Look the command up under the policy's lock, and read the flag.
+  std::optional<std::vector<CommandGrant>> grants;
+  bool has_app_permissions = false;
+  if (policy != nullptr) {
+    std::lock_guard lock(policy_lock);
+    const CallerLabels labels = read_labels();
+    grants = policy->lookup_grants(command, labels.window, labels.webview, origin);
+    has_app_permissions = policy->has_app_permissions();
+  }
+
+  // 4. Decide.
+  if (command == kChannelFetchCommand) return std::vector<CommandGrant>{};
+  if (!command.starts_with("plugin:") && local && policy != nullptr && !has_app_permissions) {
+    return std::vector<CommandGrant>{};
+  }
+  if (grants) return std::move(*grants);
   return fail("Command " + std::string(command) + " not allowed by ACL");
 }
 

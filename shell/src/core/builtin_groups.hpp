@@ -8,10 +8,9 @@
 
 namespace shell::detail {
 
-// Runs `command` of built-in `group`. False when no group of that name handles the command.
-bool dispatch_builtin(std::string_view group, std::string_view command, Invoke& invoke);
+class Runtime;
 
-// The shell's own initialisation scripts for every page (bridge, drag regions), in order.
-std::span<const std::string_view> page_support_scripts();
+// Runs `command` of built-in `group`. False when no group of that name handles the command.
+bool dispatch_builtin(Runtime& runtime, std::string_view group, std::string_view command, Invoke& invoke);
 
 }  // namespace shell::detail

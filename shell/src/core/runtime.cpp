@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "core/admission.hpp"
 #include "core/builtin_groups.hpp"
+#include "page/page_support.hpp"
 
 namespace shell::detail {
 namespace {
@@ -42,7 +44,11 @@ void WindowState::close_requested() { runtime->handle_close_request(shared_from_
 void WindowState::page_call(platform::PageCall call) { runtime->page_call(webview, std::move(call)); }
 
 Runtime::Runtime(Builder builder, Context context, std::unique_ptr<platform::Backend> backend)
-    : builder_(builder), context_(std::move(context)), backend_(std::move(backend)), call_key_(draw_call_key()) {}
+    : builder_(builder),
+      context_(std::move(context)),
+      backend_(std::move(backend)),
+      call_key_(draw_call_key()),
+      custom_protocols_{std::string(kLocalProtocol)} {}
 
 Runtime::~Runtime() {
   // Native windows go before the backend that made them.
@@ -104,7 +110,8 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
   platform::WindowSpec spec;
   spec.context = &context_;
   // The shell's own page support first, then the global page scripts, then the application's.
-  for (std::string_view script : page_support_scripts()) spec.init_scripts.push_back({std::string(script), true});
+  spec.init_scripts.push_back({page::bridge_script(call_key_, backend_->page_transport()), true});
+  spec.init_scripts.push_back({std::string(page::drag_region_script()), true});
   if (context_.config.app.global_page_api) {
     for (const auto& script : context_.global_scripts) spec.init_scripts.push_back({script, true});
   }
@@ -142,15 +149,49 @@ Result<> Runtime::on_window(const std::shared_ptr<WindowState>& window,
 }
 
 Result<bool> Runtime::query_maximized(const std::shared_ptr<WindowState>& window) {
-  auto ask = [window]() -> Result<bool> {
-    if (!window->native) return fail("window `" + window->label + "` is closed");
-    return window->native->is_maximized();
-  };
-  if (backend_->on_loop_thread()) return ask();
-  auto promise = std::make_shared<std::promise<Result<bool>>>();
-  auto answer = promise->get_future();
-  if (!backend_->post([promise, ask] { promise->set_value(ask()); })) return fail("the event loop is not running");
-  return wait_for(std::move(answer));
+  return query<bool>(window, [](platform::NativeWindow& native) { return native.is_maximized(); });
+}
+
+std::shared_ptr<WindowState> Runtime::find_window(std::string_view label) {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+void Runtime::listen(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id) {
+  std::lock_guard lock(events_mutex_);
+  listeners_.push_back({event, webview, id});
+}
+
+void Runtime::unlisten(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id) {
+  std::lock_guard lock(events_mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) {
+    return l.id == id && l.event == event && l.webview.lock() == webview;
+  });
+}
+
+void Runtime::emit(const std::string& event, const std::string& payload_json, std::optional<std::string_view> target) {
+  std::vector<std::pair<std::shared_ptr<WebViewState>, std::uint64_t>> receivers;
+  {
+    std::lock_guard lock(events_mutex_);
+    std::erase_if(listeners_, [](const Listener& l) { return l.webview.expired(); });
+    for (const Listener& l : listeners_) {
+      auto webview = l.webview.lock();
+      if (l.event == event && (!target || webview->label == *target)) receivers.emplace_back(webview, l.id);
+    }
+  }
+  for (const auto& [webview, id] : receivers) {
+    std::shared_ptr<WindowState> window;
+    {
+      std::lock_guard lock(webview->link_mutex);
+      window = webview->window.lock();
+    }
+    if (!window) continue;
+    // Data, not script: the page's bridge parses this message.
+    std::string message = "{\"event\":" + nlohmann::json(event).dump() + ",\"id\":" + std::to_string(id) +
+                          ",\"payload\":" + payload_json + "}";
+    (void)on_window(window, [message](platform::NativeWindow& native) { return native.post_message(message); });
+  }
 }
 
 Result<> Runtime::request_close(const std::shared_ptr<WindowState>& window) {
@@ -191,10 +232,17 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
   }
   Invoke invoke(std::move(call.command), std::move(call.payload), WebView(webview), Reply(std::move(call.reply)));
   // 2-4. Admission by the access policy.
-  if (auto admitted = admit(context_, *webview, call.caller_url, invoke.command()); !admitted) {
+  auto admitted = admit(context_.access_policy.get(), policy_mutex_, invoke.command(), call.caller_url,
+                        custom_protocols_, [&webview] {
+                          std::lock_guard lock(webview->link_mutex);
+                          auto window = webview->window.lock();
+                          return CallerLabels{window ? window->label : std::string(), webview->label};
+                        });
+  if (!admitted) {
     invoke.reply().reject(std::move(admitted.error().message));
     return;
   }
+  invoke.set_grants(std::move(*admitted));
   // 5. Dispatch.
   dispatch(invoke);
 }
@@ -211,7 +259,7 @@ void Runtime::dispatch(Invoke& invoke) {
       command = rest.substr(bar + 1);
       command = command.substr(0, command.find('|'));
     }
-    if (!dispatch_builtin(group, command, invoke)) {
+    if (!dispatch_builtin(*this, group, command, invoke)) {
       invoke.reply().reject("Command " + std::string(command) + " not found");
     }
     return;

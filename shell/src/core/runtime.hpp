@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <future>
 #include <variant>
 
 #include "platform/backend.hpp"
@@ -30,6 +31,8 @@ struct WebViewState {
   Runtime* runtime = nullptr;
   mutable std::mutex link_mutex;      // guards `window`
   std::weak_ptr<WindowState> window;  // the window created with this web view, if any
+  // Data queued for this web view's page on channels, by channel id. Guarded by link_mutex.
+  std::map<std::uint64_t, std::string> channels;
 };
 
 // How a run ended.
@@ -63,6 +66,16 @@ class Runtime {
   Result<> on_window(const std::shared_ptr<WindowState>& window,
                      std::function<Result<>(platform::NativeWindow&)> op);
   Result<bool> query_maximized(const std::shared_ptr<WindowState>& window);
+  // Runs a query on the loop thread and waits for its answer (at once when on the loop).
+  template <class T>
+  Result<T> query(const std::shared_ptr<WindowState>& window, std::function<Result<T>(platform::NativeWindow&)> ask);
+  std::shared_ptr<WindowState> find_window(std::string_view label);
+
+  // Event listeners of pages: event name -> (web view, listener id).
+  void listen(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id);
+  void unlisten(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id);
+  // Delivers an event to the listening pages (all of them, or those of the web view `target`).
+  void emit(const std::string& event, const std::string& payload_json, std::optional<std::string_view> target);
   Result<> request_close(const std::shared_ptr<WindowState>& window);
   void handle_close_request(const std::shared_ptr<WindowState>& window);
 
@@ -83,6 +96,33 @@ class Runtime {
   std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<WindowState>, std::less<>> windows_;
   std::optional<std::string> fatal_;
+  std::mutex policy_mutex_;
+  std::vector<std::string> custom_protocols_;
+  std::mutex events_mutex_;
+  struct Listener {
+    std::string event;
+    std::weak_ptr<WebViewState> webview;
+    std::uint64_t id;
+  };
+  std::vector<Listener> listeners_;
 };
+
+template <class T>
+Result<T> Runtime::query(const std::shared_ptr<WindowState>& window,
+                         std::function<Result<T>(platform::NativeWindow&)> ask) {
+  auto run = [window, ask = std::move(ask)]() -> Result<T> {
+    if (!window->native) return fail("window `" + window->label + "` is closed");
+    return ask(*window->native);
+  };
+  if (backend_->on_loop_thread()) return run();
+  auto promise = std::make_shared<std::promise<Result<T>>>();
+  auto answer = promise->get_future();
+  if (!backend_->post([promise, run] { promise->set_value(run()); })) return fail("the event loop is not running");
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    return fail("no answer from the event loop");
+  }
+}
 
 }  // namespace shell::detail

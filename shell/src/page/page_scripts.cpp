@@ -2,9 +2,29 @@
 
 #include <string_view>
 
+#include "page/page_support.hpp"
+
 namespace shell::page {
 extern const std::string_view kPageLibrary;
 extern const std::string_view kLogFacade;
+extern const std::string_view kBridge;
+extern const std::string_view kDragRegion;
+
+namespace {
+void replace_once(std::string& text, std::string_view placeholder, std::string_view value) {
+  if (auto at = text.find(placeholder); at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+}  // namespace
+
+std::string bridge_script(std::string_view call_key, std::string_view transport) {
+  std::string script(kBridge);
+  replace_once(script, "__SHELL_CALL_KEY__", call_key);  // hex digits only: safe inside the quotes
+  replace_once(script, "__SHELL_TRANSPORT__", transport);
+  return script;
+}
+
+std::string_view drag_region_script() { return kDragRegion; }
+
 }  // namespace shell::page
 
 namespace shell {

@@ -33,6 +33,31 @@ class WindowEvents {
   virtual void page_call(PageCall call) = 0;
 };
 
+// What a window can tell about itself, read at once on the loop thread.
+struct WindowSnapshot {
+  double scale_factor = 1.0;
+  int inner_x = 0, inner_y = 0, outer_x = 0, outer_y = 0;          // physical pixels
+  unsigned inner_width = 0, inner_height = 0, outer_width = 0, outer_height = 0;
+  std::string title;
+  bool maximized = false, minimized = false, fullscreen = false, focused = false, decorated = true,
+       resizable = true, visible = true, enabled = true, maximizable = true, minimizable = true, closable = true,
+       always_on_top = false;
+  std::optional<Theme> theme;
+};
+
+struct MonitorInfo {
+  std::string name;
+  int x = 0, y = 0;  // physical pixels
+  unsigned width = 0, height = 0;
+  double scale_factor = 1.0;
+};
+
+struct Monitors {
+  std::vector<MonitorInfo> all;
+  std::optional<std::size_t> primary;  // index into all
+  std::optional<std::size_t> current;  // the monitor the window is on
+};
+
 struct WindowSpec {
   WindowConfig config;
   std::vector<InitScript> init_scripts;  // in the order they are to run
@@ -49,6 +74,12 @@ class NativeWindow {
   virtual Result<> start_dragging() = 0;
   virtual Result<> set_decorations(bool decorations) = 0;
   virtual Result<> navigate(const weburl::Url& url) = 0;
+  virtual Result<WindowSnapshot> snapshot() = 0;
+  virtual Result<Monitors> monitors() = 0;
+  virtual Result<std::pair<double, double>> cursor_position() = 0;  // physical pixels, screen coordinates
+  virtual Result<> toggle_devtools() = 0;
+  // Hands a JSON message (an event) to the page's bridge; the page parses it, it is never run.
+  virtual Result<> post_message(std::string json) = 0;
 };
 
 class Backend {
@@ -64,6 +95,9 @@ class Backend {
   // Runs the loop on the calling thread: calls on_ready once, then serves until quit().
   virtual void run_loop(const std::function<void()>& on_ready) = 0;
   virtual void quit() = 0;
+  // The bridge's transport: a JavaScript function expression that takes the message text and
+  // returns a promise of the reply (resolving with its JSON value, rejecting with the error text).
+  [[nodiscard]] virtual std::string_view page_transport() const = 0;
 };
 
 // Defined by the backend that CMake selects.

@@ -78,6 +78,28 @@ class FakeWindow final : public platform::NativeWindow {
     return {};
   }
   Result<> navigate(const weburl::Url& url) override { return op("navigate " + url.href()); }
+  Result<platform::WindowSnapshot> snapshot() override {
+    if (auto r = op("snapshot"); !r) return std::unexpected(r.error());
+    platform::WindowSnapshot s;
+    s.title = label_;
+    s.inner_width = 1280;
+    s.inner_height = 800;
+    s.outer_width = 1280;
+    s.outer_height = 800;
+    s.maximized = maximized_;
+    s.decorated = decorations_;
+    return s;
+  }
+  Result<platform::Monitors> monitors() override {
+    if (auto r = op("monitors"); !r) return std::unexpected(r.error());
+    return platform::Monitors{{{"FAKE-1", 0, 0, 1920, 1080, 1.0}}, 0, 0};
+  }
+  Result<std::pair<double, double>> cursor_position() override {
+    if (auto r = op("cursor_position"); !r) return std::unexpected(r.error());
+    return std::pair{10.0, 20.0};
+  }
+  Result<> toggle_devtools() override { return op("toggle_devtools"); }
+  Result<> post_message(std::string json) override { return op("post_message " + json); }
 
  private:
   Result<> op(const std::string& entry) {
@@ -149,6 +171,9 @@ class FakeBackend final : public platform::Backend {
     // Tasks still queued are destroyed unrun; a caller waiting on one gets "no answer".
   }
 
+  [[nodiscard]] std::string_view page_transport() const override {
+    return R"js(function (message) { return Promise.reject("the fake backend has no page transport"); })js";
+  }
   void quit() override {
     {
       std::lock_guard lock(mutex_);

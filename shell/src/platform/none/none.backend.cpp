@@ -16,6 +16,9 @@ class NoBackend final : public platform::Backend {
     return fail("this build has no desktop backend");
   }
   void run_loop(const std::function<void()>& /*on_ready*/) override {}
+  [[nodiscard]] std::string_view page_transport() const override {
+    return R"js(function (message) { return Promise.reject("no desktop backend"); })js";
+  }
   void quit() override {}
 };
 

@@ -206,6 +206,18 @@ std::expected<bool, PatternError> UrlPattern::test(const UrlPatternInput& input,
   return true;
 }
 
+bool UrlPattern::test(const Url& url) const {
+  auto view = [](const std::optional<std::string>& s) { return s ? std::string_view(*s) : std::string_view(); };
+  const std::string port = url.port();
+  const std::array<std::string_view, 8> values = {url.scheme(),   url.username(), url.password(),
+                                                  url.hostname(), port,           url.pathname(),
+                                                  view(url.query()), view(url.fragment())};
+  for (std::size_t i = 0; i < 8; ++i) {
+    if (!compiled_->components[i].match(values[i], nullptr)) return false;
+  }
+  return true;
+}
+
 // https://urlpattern.spec.whatwg.org/#url-pattern-match
 std::expected<std::optional<UrlPatternResult>, PatternError> UrlPattern::exec(
     const UrlPatternInput& input, std::optional<std::string_view> base_url) const {

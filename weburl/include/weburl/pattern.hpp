@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "weburl/url.hpp"
+
 namespace weburl {
 
 struct PatternError {
@@ -79,6 +81,8 @@ class UrlPattern {
   // input that does not parse simply does not match.
   [[nodiscard]] std::expected<bool, PatternError> test(
       const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
+  // test() for an already parsed URL: the same answer as testing its href, without parsing again.
+  [[nodiscard]] bool test(const Url& url) const;
   [[nodiscard]] std::expected<std::optional<UrlPatternResult>, PatternError> exec(
       const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
 

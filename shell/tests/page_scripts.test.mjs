@@ -1,0 +1,109 @@
+// The page-side scripts' logic under Node (no DOM): the bridge, the page library, the logging
+// facade and the drag-region listener, each run in a fresh context with a fake window.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
+
+const dir = new URL('../src/page/', import.meta.url);
+const source = (name) => readFileSync(new URL(name, dir), 'utf8');
+const KEY = '0123456789abcdef0123456789abcdef';
+
+// A context whose transport records messages and answers with `answer(message)`.
+function page(answer) {
+  const sent = [];
+  const listeners = [];
+  const context = { JSON, Promise, Object, String, Error };
+  context.window = context;
+  context.document = { addEventListener: (type, fn) => listeners.push({ type, fn }) };
+  context.__transport = (text) => {
+    const message = JSON.parse(text);
+    sent.push(message);
+    return answer(message);
+  };
+  vm.createContext(context);
+  const bridge = source('bridge.js').replace('__SHELL_CALL_KEY__', KEY).replace('__SHELL_TRANSPORT__', '__transport');
+  vm.runInContext(bridge, context);
+  return { context, sent, listeners, run: (name) => vm.runInContext(source(name), context) };
+}
+
+test('invoke sends the command, the key and the arguments, and resolves with the reply value', async () => {
+  const p = page(() => Promise.resolve('{"width":1280}'));
+  const value = await p.context.__SHELL_INTERNALS__.invoke('plugin:window|inner_size', { label: 'main' });
+  assert.deepEqual(value, { width: 1280 });
+  assert.deepEqual(p.sent, [{ cmd: 'plugin:window|inner_size', key: KEY, payload: { label: 'main' } }]);
+});
+
+test('a rejection reaches the page as its text, whether the transport gives an Error or a string', async () => {
+  for (const reason of [new Error('Command x not allowed by ACL'), 'Command x not allowed by ACL']) {
+    const p = page(() => Promise.reject(reason));
+    await assert.rejects(p.context.__SHELL_INTERNALS__.invoke('x'), (e) => e === 'Command x not allowed by ACL');
+  }
+});
+
+test('the call key is not reachable from the page', () => {
+  const p = page(() => Promise.resolve('null'));
+  const internals = p.context.__SHELL_INTERNALS__;
+  const visible = JSON.stringify(Object.getOwnPropertyNames(p.context).map((n) => String(p.context[n])));
+  assert.equal(visible.includes(KEY), false);
+  assert.equal(Object.values(internals).some((v) => String(v).includes(KEY)), false);
+  assert.throws(() => { 'use strict'; internals.invoke = null; });
+  assert.equal(Object.isFrozen(internals), true);
+});
+
+test('replies are parsed as data, never run', async () => {
+  const p = page(() => Promise.resolve('"<script>globalThis.pwned = true</script>"'));
+  const value = await p.context.__SHELL_INTERNALS__.invoke('x');
+  assert.equal(value, '<script>globalThis.pwned = true</script>');
+  assert.equal(p.context.pwned, undefined);
+});
+
+test('the page library forwards core.invoke and wires events', async () => {
+  const p = page((m) => Promise.resolve(m.cmd === 'plugin:event|listen' ? String(m.payload.handler) : 'null'));
+  p.run('page_library.js');
+  const api = p.context.__SHELL__;
+  await api.core.invoke('minimize_window');
+  const received = [];
+  const unlisten = await api.event.listen('ping', (e) => received.push(e.payload));
+  const listen = p.sent.find((m) => m.cmd === 'plugin:event|listen');
+  p.context.__SHELL_INTERNALS__.receive(JSON.stringify({ event: 'ping', id: listen.payload.handler, payload: 42 }));
+  assert.deepEqual(received, [42]);
+  await unlisten();
+  p.context.__SHELL_INTERNALS__.receive(JSON.stringify({ event: 'ping', id: listen.payload.handler, payload: 43 }));
+  assert.deepEqual(received, [42]);
+  assert.deepEqual(p.sent.map((m) => m.cmd), ['minimize_window', 'plugin:event|listen', 'plugin:event|unlisten']);
+});
+
+test('the logging facade adds log only where the public object exists', async () => {
+  const without = page(() => Promise.resolve('null'));
+  without.run('log_facade.js');
+  assert.equal(without.context.__SHELL__, undefined);
+
+  const p = page(() => Promise.reject('Command plugin:log|log not allowed by ACL'));
+  p.run('page_library.js');
+  p.run('log_facade.js');
+  await assert.rejects(p.context.__SHELL__.log.info('hello'));
+  assert.deepEqual(p.sent[0], { cmd: 'plugin:log|log', key: KEY, payload: { level: 3, message: 'hello' } });
+});
+
+test('drag regions: presses on the marked element itself move or maximise, and stop there', () => {
+  const p = page(() => Promise.resolve('null'));
+  p.run('drag_region.js');
+  const [listener] = p.listeners;
+  assert.equal(listener.type, 'mousedown');
+  const marked = { hasAttribute: (name) => name === 'data-shell-drag-region' };
+  const plain = { hasAttribute: () => false };
+  const press = (target, button, detail) => {
+    const event = { target, button, detail, prevented: false, stopped: false };
+    event.preventDefault = () => { event.prevented = true; };
+    event.stopImmediatePropagation = () => { event.stopped = true; };
+    listener.fn(event);
+    return event;
+  };
+  assert.equal(press(marked, 0, 1).stopped, true);
+  assert.equal(press(marked, 0, 2).prevented, true);
+  assert.equal(press(marked, 0, 3).stopped, false);
+  assert.equal(press(marked, 2, 1).stopped, false);
+  assert.equal(press(plain, 0, 1).stopped, false);
+  assert.deepEqual(p.sent.map((m) => m.cmd), ['plugin:window|start_dragging', 'plugin:window|internal_toggle_maximize']);
+});

@@ -1,0 +1,393 @@
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/gtk_window.hpp"
+
+namespace shell::platform::gtk {
+
+namespace {
+
+constexpr int kResizeBorder = 6;  // logical pixels along each edge of a window without decorations
+
+GdkDevice* pointer_device(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  return gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+}
+
+const char* cursor_name(GdkWindowEdge edge) {
+  switch (edge) {
+    case GDK_WINDOW_EDGE_NORTH_WEST: return "nw-resize";
+    case GDK_WINDOW_EDGE_NORTH: return "n-resize";
+    case GDK_WINDOW_EDGE_NORTH_EAST: return "ne-resize";
+    case GDK_WINDOW_EDGE_WEST: return "w-resize";
+    case GDK_WINDOW_EDGE_EAST: return "e-resize";
+    case GDK_WINDOW_EDGE_SOUTH_WEST: return "sw-resize";
+    case GDK_WINDOW_EDGE_SOUTH: return "s-resize";
+    case GDK_WINDOW_EDGE_SOUTH_EAST: return "se-resize";
+  }
+  return "default";
+}
+
+std::string start_url(const WindowConfig& config) {
+  if (config.url.kind == WindowUrl::Kind::embedded) {
+    std::string path = config.url.text;
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    return "shell://localhost/" + path;
+  }
+  return config.url.text;
+}
+
+// The reply of one page call. Answering is marshalled to the loop thread; a reply never answered
+// (a dropped call) is parked with its window so that the page's promise stays pending.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  Backend* backend;
+  std::weak_ptr<bool> window_alive;
+  std::vector<WebKitScriptMessageReply*>* parking;
+  bool answered = false;
+
+  ~PendingReply() {
+    if (answered) return;
+    WebKitScriptMessageReply* r = reply;
+    auto alive = window_alive;
+    auto* park = parking;
+    if (!backend->post([r, alive, park] {
+          if (alive.lock()) {
+            park->push_back(r);
+          } else {
+            webkit_script_message_reply_unref(r);
+          }
+        })) {
+      // The loop is gone with everything in it.
+    }
+  }
+
+  static void answer_on_loop(WebKitScriptMessageReply* reply, bool ok, const std::string& body) {
+    if (ok) {
+      JSCContext* context = jsc_context_new();
+      JSCValue* value = jsc_value_new_string(context, body.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      g_object_unref(context);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, body.c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+  }
+};
+
+}  // namespace
+
+Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& spec, WindowEvents& events,
+                                                              WebEnvironment& web, Backend& backend) {
+  const WindowConfig& config = spec.config;
+  std::unique_ptr<GtkNativeWindow> self(new GtkNativeWindow(events, backend));
+  self->decorated_ = config.decorations;
+  self->resizable_ = config.resizable;
+
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  self->window_ = GTK_WINDOW(widget);
+  GtkWindow* window = self->window_;
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  if (config.min_width || config.min_height || config.max_width || config.max_height) {
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (config.min_width || config.min_height) {
+      geometry.min_width = static_cast<int>(config.min_width.value_or(0));
+      geometry.min_height = static_cast<int>(config.min_height.value_or(0));
+      hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (config.max_width || config.max_height) {
+      geometry.max_width = static_cast<int>(config.max_width.value_or(G_MAXSHORT));
+      geometry.max_height = static_cast<int>(config.max_height.value_or(G_MAXSHORT));
+      hints |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  }
+  if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (config.x && config.y) gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_keep_below(window, config.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_focus_on_map(window, config.focus);
+  gtk_window_set_accept_focus(window, config.focusable);
+  gtk_window_set_deletable(window, config.closable);
+  if (config.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(widget, visual);
+    gtk_widget_set_app_paintable(widget, TRUE);
+  }
+  if (config.theme) {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *config.theme == Theme::dark,
+                 nullptr);
+  }
+  if (spec.context != nullptr && spec.context->default_window_icon) {
+    const Icon& icon = *spec.context->default_window_icon;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                 static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                                 static_cast<int>(icon.width * 4), nullptr, nullptr);
+    gtk_window_set_icon(window, pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  self->web_context_ = web.context_for(config);
+  self->view_ = create_webview(spec, self->web_context_, &GtkNativeWindow::on_message, self.get());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
+
+  g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkNativeWindow::on_delete), self.get());
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(&GtkNativeWindow::on_window_state), self.get());
+  gtk_widget_add_events(GTK_WIDGET(self->view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(self->view_, "button-press-event", G_CALLBACK(&GtkNativeWindow::on_press), self.get());
+  g_signal_connect(self->view_, "motion-notify-event", G_CALLBACK(&GtkNativeWindow::on_motion), self.get());
+
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  if (config.visible) {
+    gtk_widget_show_all(widget);
+  } else {
+    gtk_widget_realize(widget);
+  }
+  webkit_web_view_load_uri(self->view_, start_url(config).c_str());
+  return std::unique_ptr<NativeWindow>(std::move(self));
+}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  *alive_ = false;
+  if (view_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
+    g_signal_handlers_disconnect_by_data(content, this);
+  }
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+  for (WebKitScriptMessageReply* reply : unanswered_) webkit_script_message_reply_unref(reply);
+  if (web_context_ != nullptr) g_object_unref(web_context_);
+}
+
+void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                 gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  webkit_script_message_reply_ref(reply);
+  auto pending = std::make_shared<PendingReply>(PendingReply{reply, self->backend_, self->alive_, &self->unanswered_});
+
+  PageCall call;
+  if (jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    g_free(text);
+    if (message.is_object()) {
+      if (auto it = message.find("cmd"); it != message.end() && it->is_string()) call.command = it->get<std::string>();
+      if (auto it = message.find("key"); it != message.end() && it->is_string()) call.key = it->get<std::string>();
+      if (auto it = message.find("payload"); it != message.end()) call.payload = it->dump();
+    }
+  }
+  if (call.payload.empty()) call.payload = "{}";
+  // The caller's URL comes from the engine, never from the message.
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  call.caller_url = uri != nullptr ? uri : "";
+  Backend* backend = self->backend_;
+  call.reply = [pending, backend](bool ok, std::string body) {
+    pending->answered = true;
+    WebKitScriptMessageReply* r = pending->reply;
+    if (backend->on_loop_thread()) {
+      PendingReply::answer_on_loop(r, ok, body);
+    } else if (!backend->post([r, ok, body = std::move(body)] { PendingReply::answer_on_loop(r, ok, body); })) {
+      // The loop is gone; so is the page.
+    }
+  };
+  self->events_->page_call(std::move(call));
+}
+
+gboolean GtkNativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  // The shell's close handling destroys the window; GTK must not do it on its own.
+  static_cast<GtkNativeWindow*>(data)->events_->close_requested();
+  return TRUE;
+}
+
+gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  self->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  self->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+std::optional<GdkWindowEdge> GtkNativeWindow::edge_at(double x, double y) const {
+  if (decorated_ || !resizable_ || maximized_ || fullscreen_) return std::nullopt;
+  const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
+  const int height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
+  const bool west = x < kResizeBorder;
+  const bool east = x >= width - kResizeBorder;
+  const bool north = y < kResizeBorder;
+  const bool south = y >= height - kResizeBorder;
+  if (north && west) return GDK_WINDOW_EDGE_NORTH_WEST;
+  if (north && east) return GDK_WINDOW_EDGE_NORTH_EAST;
+  if (south && west) return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if (south && east) return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (north) return GDK_WINDOW_EDGE_NORTH;
+  if (south) return GDK_WINDOW_EDGE_SOUTH;
+  if (west) return GDK_WINDOW_EDGE_WEST;
+  if (east) return GDK_WINDOW_EDGE_EAST;
+  return std::nullopt;
+}
+
+gboolean GtkNativeWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+  auto edge = self->edge_at(event->x, event->y);
+  if (!edge) return FALSE;
+  gtk_window_begin_resize_drag(self->window_, *edge, static_cast<int>(event->button), static_cast<int>(event->x_root),
+                               static_cast<int>(event->y_root), event->time);
+  return TRUE;  // the page does not see a press that resizes the window
+}
+
+gboolean GtkNativeWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  auto edge = self->edge_at(event->x, event->y);
+  if (!edge) return FALSE;
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(gdk_window), cursor_name(*edge));
+  gdk_window_set_cursor(gdk_window, cursor);
+  if (cursor != nullptr) g_object_unref(cursor);
+  return TRUE;  // keep the resize cursor: the page's own cursor would replace it
+}
+
+Result<> GtkNativeWindow::minimize() {
+  gtk_window_iconify(window_);
+  return {};
+}
+
+Result<> GtkNativeWindow::maximize() {
+  gtk_window_maximize(window_);
+  return {};
+}
+
+Result<> GtkNativeWindow::unmaximize() {
+  gtk_window_unmaximize(window_);
+  return {};
+}
+
+Result<bool> GtkNativeWindow::is_maximized() { return static_cast<bool>(gtk_window_is_maximized(window_)); }
+
+Result<> GtkNativeWindow::start_dragging() {
+  GdkDevice* pointer = pointer_device(window_);
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (gdk_window == nullptr) return fail("the window is not realised");
+  GdkModifierType mask{};
+  gdk_device_get_state(pointer, gdk_window, nullptr, &mask);
+  // Only while the primary button is still down: a drag begun after its release makes the window
+  // manager swallow the next click (and with it a double click).
+  if ((mask & GDK_BUTTON1_MASK) == 0) return fail("the primary button is not pressed");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+  return {};
+}
+
+Result<> GtkNativeWindow::set_decorations(bool decorations) {
+  decorated_ = decorations;
+  gtk_window_set_decorated(window_, decorations);
+  return {};
+}
+
+Result<> GtkNativeWindow::navigate(const weburl::Url& url) {
+  webkit_web_view_load_uri(view_, url.href().c_str());
+  return {};
+}
+
+Result<WindowSnapshot> GtkNativeWindow::snapshot() {
+  WindowSnapshot s;
+  GtkWidget* widget = GTK_WIDGET(window_);
+  s.scale_factor = gtk_widget_get_scale_factor(widget);
+  const double scale = s.scale_factor;
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_size(window_, &width, &height);
+  s.inner_x = s.outer_x = static_cast<int>(x * scale);
+  s.inner_y = s.outer_y = static_cast<int>(y * scale);
+  s.inner_width = s.outer_width = static_cast<unsigned>(width * scale);
+  s.inner_height = s.outer_height = static_cast<unsigned>(height * scale);
+  if (GdkWindow* gdk_window = gtk_widget_get_window(widget)) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk_window, &frame);
+    s.outer_x = static_cast<int>(frame.x * scale);
+    s.outer_y = static_cast<int>(frame.y * scale);
+    s.outer_width = static_cast<unsigned>(frame.width * scale);
+    s.outer_height = static_cast<unsigned>(frame.height * scale);
+  }
+  const char* title = gtk_window_get_title(window_);
+  s.title = title != nullptr ? title : "";
+  s.maximized = gtk_window_is_maximized(window_);
+  s.minimized = minimized_;
+  s.fullscreen = fullscreen_;
+  s.focused = gtk_window_is_active(window_);
+  s.decorated = gtk_window_get_decorated(window_);
+  s.resizable = gtk_window_get_resizable(window_);
+  s.visible = gtk_widget_get_visible(widget);
+  s.enabled = gtk_widget_get_sensitive(widget);
+  s.closable = gtk_window_get_deletable(window_);
+  gboolean dark = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+  s.theme = dark ? Theme::dark : Theme::light;
+  return s;
+}
+
+Result<Monitors> GtkNativeWindow::monitors() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  Monitors out;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkMonitor* current = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    out.all.push_back({model != nullptr ? model : "", area.x * scale, area.y * scale,
+                       static_cast<unsigned>(area.width * scale), static_cast<unsigned>(area.height * scale),
+                       static_cast<double>(scale)});
+    if (monitor == primary) out.primary = out.all.size() - 1;
+    if (monitor == current) out.current = out.all.size() - 1;
+  }
+  if (!out.primary && !out.all.empty()) out.primary = 0;
+  return out;
+}
+
+Result<std::pair<double, double>> GtkNativeWindow::cursor_position() {
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer_device(window_), nullptr, &x, &y);
+  const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+  return std::pair{x * scale, y * scale};
+}
+
+Result<> GtkNativeWindow::toggle_devtools() {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view_))) {
+    return fail("developer tools are off for this window");
+  }
+  if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+  return {};
+}
+
+Result<> GtkNativeWindow::post_message(std::string json) {
+  // The message travels as a JSON string literal that the bridge parses: data, not script.
+  const std::string script =
+      "window.__SHELL_INTERNALS__ && window.__SHELL_INTERNALS__.receive(" + nlohmann::json(json).dump() + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  return {};
+}
+
+}  // namespace shell::platform::gtk

@@ -1,0 +1,60 @@
+// One top-level GTK window whose whole client area is one WebKitGTK web view.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/gtk/wkg_webview.hpp"
+
+namespace shell::platform::gtk {
+
+class GtkNativeWindow final : public NativeWindow {
+ public:
+  static Result<std::unique_ptr<NativeWindow>> create(const WindowSpec& spec, WindowEvents& events,
+                                                      WebEnvironment& web, Backend& backend);
+  ~GtkNativeWindow() override;
+
+  Result<> minimize() override;
+  Result<> maximize() override;
+  Result<> unmaximize() override;
+  Result<bool> is_maximized() override;
+  Result<> start_dragging() override;
+  Result<> set_decorations(bool decorations) override;
+  Result<> navigate(const weburl::Url& url) override;
+  Result<WindowSnapshot> snapshot() override;
+  Result<Monitors> monitors() override;
+  Result<std::pair<double, double>> cursor_position() override;
+  Result<> toggle_devtools() override;
+  Result<> post_message(std::string json) override;
+
+ private:
+  GtkNativeWindow(WindowEvents& events, Backend& backend) : events_(&events), backend_(&backend) {}
+
+  static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  // The window edge under a point of the web view, for resizing a window without decorations.
+  std::optional<GdkWindowEdge> edge_at(double x, double y) const;
+
+  WindowEvents* events_;
+  Backend* backend_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  bool decorated_ = true;
+  bool resizable_ = true;
+  bool maximized_ = false;
+  bool minimized_ = false;
+  bool fullscreen_ = false;
+  // Replies of dropped calls: kept unanswered (the page's promise stays pending) until the window goes.
+  std::vector<WebKitScriptMessageReply*> unanswered_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace shell::platform::gtk

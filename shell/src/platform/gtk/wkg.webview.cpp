@@ -1,0 +1,141 @@
+#include <filesystem>
+
+#include "platform/gtk/wkg_webview.hpp"
+#include "shell/assets.hpp"
+
+namespace shell::platform::gtk {
+
+namespace {
+
+// Serves the embedded files at shell://localhost/<path>.
+void serve_embedded_file(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* environment = static_cast<WebEnvironment*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const EmbeddedFile* file = environment->app_context().assets.find(path != nullptr ? path : "/");
+  if (file == nullptr) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path != nullptr ? path : "/");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto bytes = read(*file);
+  if (!bytes) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_FAILED, "%s", bytes.error().message.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* owned = new std::string(std::move(*bytes));
+  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  std::string mime(file->mime_type);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(body)), mime.c_str());
+  g_object_unref(stream);
+  g_bytes_unref(body);
+}
+
+std::string default_data_directory(const Context& context) {
+  const char* base = g_get_user_data_dir();  // $XDG_DATA_HOME or ~/.local/share
+  return (std::filesystem::path(base != nullptr ? base : ".") / context.config.identity.identifier).string();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const Context& context) {
+  std::unique_ptr<WebEnvironment> environment(new WebEnvironment());
+  environment->context_ = &context;
+  const std::string directory = default_data_directory(context);
+  const std::string cache = directory + "/cache";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", directory.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  environment->shared_ = environment->make_context(data);
+  g_object_unref(data);
+  return environment;
+}
+
+WebKitWebContext* WebEnvironment::make_context(WebKitWebsiteDataManager* data) {
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data);
+  // One web process for all views: this program shows one page at a time.
+  webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  webkit_web_context_register_uri_scheme(web_context, "shell", &serve_embedded_file, this, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context),
+                                                        "shell");
+#ifdef SHELL_TEST_TRUSTED_CERT
+  // Test builds only: trust the fixture's certificate for its one host.
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(SHELL_TEST_TRUSTED_CERT, &error);
+  if (certificate != nullptr) {
+    webkit_web_context_allow_tls_certificate_for_host(web_context, certificate, SHELL_TEST_TRUSTED_HOST);
+    g_object_unref(certificate);
+  } else {
+    g_error_free(error);
+  }
+#endif
+  return web_context;
+}
+
+WebKitWebContext* WebEnvironment::context_for(const WindowConfig& config) {
+  if (config.incognito) {
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    WebKitWebContext* web_context = make_context(data);
+    g_object_unref(data);
+    return web_context;
+  }
+  if (config.data_directory) {
+    const std::string cache = *config.data_directory + "/cache";
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", config.data_directory->c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* web_context = make_context(data);
+    g_object_unref(data);
+    return web_context;
+  }
+  return WEBKIT_WEB_CONTEXT(g_object_ref(shared_));
+}
+
+WebEnvironment::~WebEnvironment() {
+  if (shared_ != nullptr) g_object_unref(shared_);
+}
+
+WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context,
+                              void (*on_message)(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
+                                                 gpointer),
+                              gpointer user_data) {
+  const WindowConfig& config = spec.config;
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const InitScript& script : spec.init_scripts) {
+    WebKitUserScript* user_script = webkit_user_script_new(
+        script.source.c_str(),
+        script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+  g_signal_connect(content, "script-message-with-reply-received::shell", G_CALLBACK(on_message), user_data);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "shell", nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+#ifdef NDEBUG
+  const bool devtools_default = false;
+#else
+  const bool devtools_default = true;
+#endif
+  webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(devtools_default));
+  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  if (config.background_color || config.transparent) {
+    GdkRGBA color{0, 0, 0, 0};
+    if (config.background_color && !config.transparent) {
+      color = {config.background_color->r / 255.0, config.background_color->g / 255.0,
+               config.background_color->b / 255.0, config.background_color->a / 255.0};
+    }
+    webkit_web_view_set_background_color(view, &color);
+  }
+  return view;
+}
+
+}  // namespace shell::platform::gtk

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""End-to-end tests of velmoran-chat on Linux: the real program in a real window (Xvfb + openbox),
+loading a real HTTPS page from a fixture server on loopback, driven with xdotool.
+
+Run under a display with a window manager, e.g.
+  xvfb-run -a -s "-screen 0 1600x1000x24" tests/e2e/with_wm.sh python3 tests/e2e/run_e2e.py \
+      --app build/e2e/app/velmoran-chat --cert build/e2e/fixture/cert.pem --key build/e2e/fixture/key.pem
+"""
+import argparse
+import http.server
+import json
+import os
+import shutil
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture")
+ARGS = None
+
+
+class Fixture:
+    """The hosted web client's stand-in: serves fixture/ over HTTPS and collects the page's reports."""
+
+    def __init__(self, cert, key, port):
+        self.events = []
+        self.condition = threading.Condition()
+        self.seen = 0  # reports before this index have been read
+        fixture = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *a, **kw):
+                super().__init__(*a, directory=FIXTURE, **kw)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = json.loads(self.rfile.read(length) or b"{}")
+                with fixture.condition:
+                    fixture.events.append(body)
+                    fixture.condition.notify_all()
+                self.send_response(204)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def wait_for(self, name, timeout=20.0, any_time=False):
+        """The first report called `name` (since the last drain, unless any_time)."""
+        deadline = time.monotonic() + timeout
+        with self.condition:
+            while True:
+                start = 0 if any_time else self.seen
+                for event in self.events[start:]:
+                    if event.get("name") == name:
+                        return event.get("data")
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    raise AssertionError(f"no '{name}' report from the page within {timeout} s")
+                self.condition.wait(remaining)
+
+    def drain(self):
+        with self.condition:
+            self.seen = len(self.events)
+
+    def close(self):
+        self.server.shutdown()
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def geometry(window):
+    out = xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=", 1) for line in out.splitlines())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def wait_until(predicate, timeout=10.0, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Program:
+    def __init__(self, app, home):
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
+        self.stderr = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([app, "--ignored-argument"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr)
+        self.window = wait_until(self.find_window, 20, "the main window")
+
+    def find_window(self):
+        result = subprocess.run(["xdotool", "search", "--name", "^Velmoran Chat$"], capture_output=True, text=True)
+        ids = result.stdout.split()
+        return ids[0] if ids else None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class EndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fixture = Fixture(ARGS.cert, ARGS.key, ARGS.port)
+        cls.home = tempfile.mkdtemp(prefix="velmoran-e2e-")
+        cls.program = Program(ARGS.app, cls.home)
+        cls.boot = cls.fixture.wait_for("boot", 30)
+        cls.mounted = cls.fixture.wait_for("mounted", 30)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.program.stop()
+        cls.fixture.close()
+        shutil.rmtree(cls.home, ignore_errors=True)
+
+    def click(self, x, y, double=False):
+        """Clicks at page coordinates (the web view fills the window)."""
+        wx, wy, _, _ = geometry(self.program.window)
+        xdotool("mousemove", str(wx + int(x)), str(wy + int(y)))
+        time.sleep(0.1)
+        if double:
+            # As a person does it: the first press is still held when the window hears of it.
+            for _ in range(2):
+                xdotool("mousedown", "1")
+                time.sleep(0.1)
+                xdotool("mouseup", "1")
+                time.sleep(0.06)
+        else:
+            xdotool("click", "1")
+
+    def button_center(self, index):
+        # The controls sit at the header's right end: keep their distance from the right edge as the
+        # window's width changes.
+        b = self.mounted["buttons"][index]
+        from_right = self.mounted["header"]["w"] - (b["x"] + b["w"] / 2)
+        width = geometry(self.program.window)[2]
+        return width - from_right, b["y"] + b["h"] / 2
+
+    def test_1_frameless_window_with_the_service_page(self):
+        x, y, w, h = geometry(self.program.window)
+        self.assertEqual((w, h), (1280, 800))
+        hints = subprocess.run(["xprop", "-id", self.program.window, "_MOTIF_WM_HINTS"], capture_output=True,
+                               text=True).stdout
+        # flags=2 (decorations given), decorations=0
+        self.assertIn("0x2, 0x0, 0x0", hints)
+
+    def test_2_bridge_and_titlebar_in_the_top_document(self):
+        self.assertEqual(self.boot["internals"], "object")
+        self.assertEqual(self.boot["api"], "object")
+        self.assertFalse(self.boot["styles_before_mount"])
+        self.assertEqual(self.mounted["parent"], "actions")
+        self.assertTrue(self.mounted["styles"])
+        self.assertTrue(self.mounted["marker"])
+        self.assertEqual(self.mounted["titles"], ["Minimize", "Maximize", "Close"])
+
+    def test_3_access_policy_answers(self):
+        m = self.mounted
+        self.assertEqual(m["maximize"], {"ok": False, "error": "Command plugin:window|maximize not allowed by ACL"})
+        self.assertEqual(m["exit"], {"ok": False, "error": "Command plugin:app|exit not allowed by ACL"})
+        self.assertEqual(m["log"], {"ok": False, "error": "Command plugin:log|log not allowed by ACL"})
+        self.assertEqual(m["unknown"], {"ok": False, "error": "Command no_such_command not allowed by ACL"})
+        self.assertEqual(m["image"], {"ok": False, "error": "Command new not found"})
+        self.assertEqual(m["is_maximized"], {"ok": True, "value": False})
+        self.assertEqual(m["inner_size"], {"ok": True, "value": {"width": 1280, "height": 800}})
+        self.assertEqual(m["title"], {"ok": True, "value": "Velmoran Chat"})
+
+    def test_4_maximise_button_toggles(self):
+        self.click(*self.button_center(1))
+        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the window to maximise")
+        self.fixture.drain()
+        self.click(*self.button_center(1))
+        wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the window to restore")
+
+    def test_5_double_click_on_header_toggles_and_a_drag_moves(self):
+        brand = self.mounted["brand"]
+        self.click(brand["x"] + 5, brand["y"] + brand["h"] / 2, double=True)
+        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "a double click to maximise")
+        time.sleep(1.0)  # past the multi-click interval, or the next presses count on as clicks 3 and 4
+        self.click(brand["x"] + 5, brand["y"] + brand["h"] / 2, double=True)
+        try:
+            wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "a double click to restore")
+        except AssertionError:
+            presses = [e["data"] for e in self.fixture.events if e.get("name") == "press"]
+            raise AssertionError(f"still {geometry(self.program.window)} after a double click on the header; "
+                                 f"presses seen: {presses}")
+        time.sleep(0.5)
+        x0, y0, _, _ = geometry(self.program.window)
+        xdotool("mousemove", str(x0 + int(brand["x"]) + 10), str(y0 + int(brand["y"] + brand["h"] / 2)))
+        xdotool("mousedown", "1")
+        time.sleep(0.3)
+        for step in range(1, 11):
+            xdotool("mousemove", str(x0 + int(brand["x"]) + 10 + 10 * step),
+                    str(y0 + int(brand["y"] + brand["h"] / 2) + 5 * step))
+            time.sleep(0.05)
+        xdotool("mouseup", "1")
+        wait_until(lambda: geometry(self.program.window)[0] != x0, 10, "the drag to move the window")
+
+    def test_6_minimise_button_iconifies(self):
+        self.click(*self.button_center(0))
+
+        def hidden():
+            state = subprocess.run(["xprop", "-id", self.program.window, "_NET_WM_STATE", "WM_STATE"],
+                                   capture_output=True, text=True).stdout
+            return "_NET_WM_STATE_HIDDEN" in state or "Iconic" in state
+        wait_until(hidden, 10, "the window to be minimised")
+        xdotool("windowactivate", "--sync", self.program.window)
+        time.sleep(0.5)
+
+    def test_7_subframes_get_no_titlebar_script(self):
+        frame = self.fixture.wait_for("frame", 10, any_time=True)
+        self.assertFalse(frame["styles"])
+
+    def test_9_close_button_ends_the_process_with_status_0(self):
+        self.click(*self.button_center(2))
+        self.program.process.wait(timeout=15)
+        self.assertEqual(self.program.process.returncode, 0)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--port", type=int, default=8443)
+    ARGS, rest = parser.parse_known_args()
+    result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
+    passed = result.testsRun - len(result.failures) - len(result.errors)
+    print(f"e2e: {passed} passed, {len(result.failures) + len(result.errors)} failed")
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

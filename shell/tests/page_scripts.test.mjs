@@ -13,7 +13,7 @@ const KEY = '0123456789abcdef0123456789abcdef';
 function page(answer) {
   const sent = [];
   const listeners = [];
-  const context = { JSON, Promise, Object, String, Error };
+  const context = { JSON, Promise, Object, String, Error, location: { href: 'https://example.com/page' } };
   context.window = context;
   context.document = { addEventListener: (type, fn) => listeners.push({ type, fn }) };
   context.__transport = (text) => {
@@ -31,7 +31,9 @@ test('invoke sends the command, the key and the arguments, and resolves with the
   const p = page(() => Promise.resolve('{"width":1280}'));
   const value = await p.context.__SHELL_INTERNALS__.invoke('plugin:window|inner_size', { label: 'main' });
   assert.deepEqual(value, { width: 1280 });
-  assert.deepEqual(p.sent, [{ cmd: 'plugin:window|inner_size', key: KEY, payload: { label: 'main' } }]);
+  assert.deepEqual(p.sent, [
+    { cmd: 'plugin:window|inner_size', key: KEY, payload: { label: 'main' }, url: 'https://example.com/page' },
+  ]);
 });
 
 test('a rejection reaches the page as its text, whether the transport gives an Error or a string', async () => {
@@ -83,7 +85,9 @@ test('the logging facade adds log only where the public object exists', async ()
   p.run('page_library.js');
   p.run('log_facade.js');
   await assert.rejects(p.context.__SHELL__.log.info('hello'));
-  assert.deepEqual(p.sent[0], { cmd: 'plugin:log|log', key: KEY, payload: { level: 3, message: 'hello' } });
+  assert.deepEqual(p.sent[0], {
+    cmd: 'plugin:log|log', key: KEY, payload: { level: 3, message: 'hello' }, url: 'https://example.com/page',
+  });
 });
 
 test('drag regions: presses on the marked element itself move or maximise, and stop there', () => {

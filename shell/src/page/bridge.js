@@ -9,6 +9,7 @@
   var transport = __SHELL_TRANSPORT__;
   var stringify = JSON.stringify;
   var parse = JSON.parse;
+  var location = window.location;
   var callbacks = Object.create(null);
   var nextCallback = 1;
 
@@ -16,7 +17,7 @@
     if (typeof command !== 'string') return Promise.reject('the command name must be a string');
     var message;
     try {
-      message = stringify({ cmd: command, key: KEY, payload: args === undefined ? {} : args });
+      message = stringify({ cmd: command, key: KEY, payload: args === undefined ? {} : args, url: location.href });
     } catch (error) {
       return Promise.reject('the arguments cannot be sent: ' + String(error));
     }

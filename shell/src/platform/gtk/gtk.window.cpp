@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/gtk/gtk_window.hpp"
@@ -75,6 +76,16 @@ struct PendingReply {
   }
 };
 
+bool same_origin(const std::string& a, const std::string& b) {
+  auto first = weburl::parse(a);
+  auto second = weburl::parse(b);
+  if (!first || !second) return false;
+  const std::string origin = first->origin();
+  // Opaque origins ("null") never match, except that a shell:// page is one origin.
+  if (origin == "null") return first->scheme() == "shell" && second->scheme() == "shell";
+  return origin == second->origin();
+}
+
 }  // namespace
 
 Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& spec, WindowEvents& events,
@@ -142,6 +153,13 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   g_signal_connect(self->view_, "button-press-event", G_CALLBACK(&GtkNativeWindow::on_press), self.get());
   g_signal_connect(self->view_, "motion-notify-event", G_CALLBACK(&GtkNativeWindow::on_motion), self.get());
 
+  g_signal_connect(self->view_, "create", G_CALLBACK(&GtkNativeWindow::on_create), self.get());
+  g_signal_connect(self->view_, "permission-request", G_CALLBACK(&GtkNativeWindow::on_permission), self.get());
+  g_signal_connect(self->view_, "web-process-terminated", G_CALLBACK(&GtkNativeWindow::on_crash), self.get());
+  if (config.url.kind == WindowUrl::Kind::external) {
+    if (auto home = weburl::parse(config.url.text)) self->home_origin_ = home->origin();
+  }
+
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
   if (config.visible) {
@@ -175,6 +193,7 @@ void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, Web
   auto pending = std::make_shared<PendingReply>(PendingReply{reply, self->backend_, self->alive_, &self->unanswered_});
 
   PageCall call;
+  std::string document_url;
   if (jsc_value_is_string(value)) {
     char* text = jsc_value_to_string(value);
     auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -183,12 +202,23 @@ void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, Web
       if (auto it = message.find("cmd"); it != message.end() && it->is_string()) call.command = it->get<std::string>();
       if (auto it = message.find("key"); it != message.end() && it->is_string()) call.key = it->get<std::string>();
       if (auto it = message.find("payload"); it != message.end()) call.payload = it->dump();
+      if (auto it = message.find("url"); it != message.end() && it->is_string()) document_url = it->get<std::string>();
     }
   }
   if (call.payload.empty()) call.payload = "{}";
   // The caller's URL comes from the engine, never from the message.
   const char* uri = webkit_web_view_get_uri(self->view_);
   call.caller_url = uri != nullptr ? uri : "";
+  // WebKit does not say which document sent a message. The bridge names its document; a call from a
+  // document of another origin than the view's current page (an engine error page, a page that is
+  // being replaced) is refused, so admission never judges one page by another's URL.
+  if (!same_origin(document_url, call.caller_url)) {
+    webkit_script_message_reply_return_error_message(
+        reply, "the calling document is not the page the window shows");
+    pending->answered = true;
+    webkit_script_message_reply_unref(reply);
+    return;
+  }
   Backend* backend = self->backend_;
   call.reply = [pending, backend](bool ok, std::string body) {
     pending->answered = true;
@@ -254,6 +284,83 @@ gboolean GtkNativeWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gp
   gdk_window_set_cursor(gdk_window, cursor);
   if (cursor != nullptr) g_object_unref(cursor);
   return TRUE;  // keep the resize cursor: the page's own cursor would replace it
+}
+
+GtkWidget* GtkNativeWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  // A page that asks for a new window: web and mail addresses go to the system's default handler;
+  // nothing else opens, and no second window is made.
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  auto url = weburl::parse(uri != nullptr ? uri : "");
+  if (url && (url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto")) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url->href().c_str(), nullptr, &error)) {
+      std::fprintf(stderr, "warning: cannot open %s: %s\n", url->href().c_str(), error->message);
+      g_error_free(error);
+    }
+  }
+  (void)self;
+  return nullptr;
+}
+
+gboolean GtkNativeWindow::on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  auto page = weburl::parse(uri != nullptr ? uri : "");
+  const std::string origin = page ? page->origin() : "null";
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    // Notifications from the window's own page (the service) are expected of a chat client.
+    if (!self->home_origin_.empty() && origin == self->home_origin_) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) && origin != "null") {
+    // Microphone and camera: the user decides, once per origin and run; no answer means no.
+    auto known = self->media_answers_.find(origin);
+    bool allow = false;
+    if (known != self->media_answers_.end()) {
+      allow = known->second;
+    } else {
+      GtkWidget* dialog = gtk_message_dialog_new(self->window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                                 GTK_BUTTONS_NONE, "Allow %s to use your microphone and camera?",
+                                                 origin.c_str());
+      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+      allow = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+      gtk_widget_destroy(dialog);
+      self->media_answers_[origin] = allow;
+    }
+    if (allow) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+  // Every other request is denied.
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+void GtkNativeWindow::on_crash(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  const gint64 now = g_get_monotonic_time();
+  const bool again_soon = self->last_crash_ != 0 && now - self->last_crash_ < 10 * G_USEC_PER_SEC;
+  self->last_crash_ = now;
+  if (!again_soon) {
+    webkit_web_view_reload(view);  // once: a second crash within 10 s is shown instead
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(self->window_, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
+                                             "The page stopped working twice in a row.");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "Close the window and start the program again.");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
 }
 
 Result<> GtkNativeWindow::minimize() {

@@ -4,7 +4,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend.hpp"
@@ -39,6 +41,9 @@ class GtkNativeWindow final : public NativeWindow {
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+  static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+  static void on_crash(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   // The window edge under a point of the web view, for resizing a window without decorations.
   std::optional<GdkWindowEdge> edge_at(double x, double y) const;
 
@@ -54,6 +59,9 @@ class GtkNativeWindow final : public NativeWindow {
   bool fullscreen_ = false;
   // Replies of dropped calls: kept unanswered (the page's promise stays pending) until the window goes.
   std::vector<WebKitScriptMessageReply*> unanswered_;
+  std::string home_origin_;  // the origin of the window's own page: it may show notifications
+  std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
+  gint64 last_crash_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

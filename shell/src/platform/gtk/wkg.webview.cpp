@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/gtk/wkg_webview.hpp"
@@ -47,8 +49,15 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const Context& co
   environment->context_ = &context;
   const std::string directory = default_data_directory(context);
   const std::string cache = directory + "/cache";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", directory.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = nullptr;
+  if (g_mkdir_with_parents(directory.c_str(), 0700) == 0) {
+    data = webkit_website_data_manager_new("base-data-directory", directory.c_str(), "base-cache-directory",
+                                           cache.c_str(), nullptr);
+  } else {
+    std::fprintf(stderr, "warning: cannot create the profile folder %s (%s); using the web engine's default\n",
+                 directory.c_str(), g_strerror(errno));
+    data = webkit_website_data_manager_new(nullptr);
+  }
   environment->shared_ = environment->make_context(data);
   g_object_unref(data);
   return environment;

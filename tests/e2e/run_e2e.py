@@ -30,11 +30,25 @@ class Fixture:
         self.events = []
         self.condition = threading.Condition()
         self.seen = 0  # reports before this index have been read
+        self.actions = []  # for the page to fetch from /next
         fixture = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def __init__(self, *a, **kw):
                 super().__init__(*a, directory=FIXTURE, **kw)
+
+            def do_GET(self):
+                if self.path == "/next":
+                    with fixture.condition:
+                        action = fixture.actions.pop(0) if fixture.actions else {}
+                    body = json.dumps(action).encode()
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/json")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
+                super().do_GET()
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
@@ -53,6 +67,13 @@ class Fixture:
         context.load_cert_chain(cert, key)
         self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        # The same pages over plain http on the next port: another origin of the same host.
+        self.plain = http.server.ThreadingHTTPServer(("127.0.0.1", port + 1), Handler)
+        threading.Thread(target=self.plain.serve_forever, daemon=True).start()
+
+    def act(self, **action):
+        with self.condition:
+            self.actions.append(action)
 
     def wait_for(self, name, timeout=20.0, any_time=False):
         """The first report called `name` (since the last drain, unless any_time)."""
@@ -74,6 +95,7 @@ class Fixture:
 
     def close(self):
         self.server.shutdown()
+        self.plain.shutdown()
 
 
 def xdotool(*args):
@@ -153,7 +175,7 @@ class EndToEnd(unittest.TestCase):
         width = geometry(self.program.window)[2]
         return width - from_right, b["y"] + b["h"] / 2
 
-    def test_1_frameless_window_with_the_service_page(self):
+    def test_01_frameless_window_with_the_service_page(self):
         x, y, w, h = geometry(self.program.window)
         self.assertEqual((w, h), (1280, 800))
         hints = subprocess.run(["xprop", "-id", self.program.window, "_MOTIF_WM_HINTS"], capture_output=True,
@@ -161,7 +183,7 @@ class EndToEnd(unittest.TestCase):
         # flags=2 (decorations given), decorations=0
         self.assertIn("0x2, 0x0, 0x0", hints)
 
-    def test_2_bridge_and_titlebar_in_the_top_document(self):
+    def test_02_bridge_and_titlebar_in_the_top_document(self):
         self.assertEqual(self.boot["internals"], "object")
         self.assertEqual(self.boot["api"], "object")
         self.assertFalse(self.boot["styles_before_mount"])
@@ -170,7 +192,7 @@ class EndToEnd(unittest.TestCase):
         self.assertTrue(self.mounted["marker"])
         self.assertEqual(self.mounted["titles"], ["Minimize", "Maximize", "Close"])
 
-    def test_3_access_policy_answers(self):
+    def test_03_access_policy_answers(self):
         m = self.mounted
         self.assertEqual(m["maximize"], {"ok": False, "error": "Command plugin:window|maximize not allowed by ACL"})
         self.assertEqual(m["exit"], {"ok": False, "error": "Command plugin:app|exit not allowed by ACL"})
@@ -181,14 +203,14 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(m["inner_size"], {"ok": True, "value": {"width": 1280, "height": 800}})
         self.assertEqual(m["title"], {"ok": True, "value": "Velmoran Chat"})
 
-    def test_4_maximise_button_toggles(self):
+    def test_04_maximise_button_toggles(self):
         self.click(*self.button_center(1))
         wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the window to maximise")
         self.fixture.drain()
         self.click(*self.button_center(1))
         wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the window to restore")
 
-    def test_5_double_click_on_header_toggles_and_a_drag_moves(self):
+    def test_05_double_click_on_header_toggles_and_a_drag_moves(self):
         brand = self.mounted["brand"]
         self.click(brand["x"] + 5, brand["y"] + brand["h"] / 2, double=True)
         wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "a double click to maximise")
@@ -212,7 +234,7 @@ class EndToEnd(unittest.TestCase):
         xdotool("mouseup", "1")
         wait_until(lambda: geometry(self.program.window)[0] != x0, 10, "the drag to move the window")
 
-    def test_6_minimise_button_iconifies(self):
+    def test_06_minimise_button_iconifies(self):
         self.click(*self.button_center(0))
 
         def hidden():
@@ -223,11 +245,63 @@ class EndToEnd(unittest.TestCase):
         xdotool("windowactivate", "--sync", self.program.window)
         time.sleep(0.5)
 
-    def test_7_subframes_get_no_titlebar_script(self):
+    def test_07_subframes_get_no_titlebar_script(self):
         frame = self.fixture.wait_for("frame", 10, any_time=True)
         self.assertFalse(frame["styles"])
 
-    def test_9_close_button_ends_the_process_with_status_0(self):
+    def test_08a_a_call_without_the_key_never_settles(self):
+        nokey = self.fixture.wait_for("nokey", 10, any_time=True)
+        self.assertEqual(nokey, {"handler": True, "settled": False})
+
+    def test_08b_presses_on_header_controls_move_nothing(self):
+        for name in ("link", "input", "search"):
+            r = self.mounted[name]
+            x0, y0, _, _ = geometry(self.program.window)
+            xdotool("mousemove", str(x0 + int(r["x"] + r["w"] / 2)), str(y0 + int(r["y"] + r["h"] / 2)))
+            xdotool("mousedown", "1")
+            time.sleep(0.2)
+            for step in range(1, 6):
+                xdotool("mousemove", str(x0 + int(r["x"] + r["w"] / 2) + 12 * step),
+                        str(y0 + int(r["y"] + r["h"] / 2) + 6 * step))
+                time.sleep(0.05)
+            xdotool("mouseup", "1")
+            time.sleep(0.4)
+            self.assertEqual(geometry(self.program.window)[:2], (x0, y0), name)
+
+    def test_08c_reload_brings_the_controls_back(self):
+        self.fixture.drain()
+        self.fixture.act(action="reload")
+        mounted = self.fixture.wait_for("mounted", 20)
+        self.assertEqual(mounted["parent"], "actions")
+        type(self).mounted = mounted
+
+    def test_08d_removed_style_sheet_comes_back(self):
+        self.fixture.drain()
+        self.fixture.act(action="remove-styles")
+        self.assertEqual(self.fixture.wait_for("styles-again", 10), {"present": True})
+
+    def test_08e_a_replaced_header_gets_fresh_controls(self):
+        self.fixture.drain()
+        self.fixture.act(action="replace-header")
+        self.assertEqual(self.fixture.wait_for("header-replaced", 10), {"parent": "actions2"})
+
+    def test_08f_the_service_host_over_plain_http_is_refused(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"http://127.0.0.1:{ARGS.port + 1}/plain.html")
+        self.assertEqual(self.fixture.wait_for("plain", 20),
+                         {"ok": False, "error": "Command minimize_window not allowed by ACL"})
+
+    def test_09_close_button_ends_the_process_with_status_0(self):
+        self.program.stop()  # the plain http page has no controls: start again on the service page
+        type(self).program = Program(ARGS.app, self.home)
+        self.fixture.drain()
+        type(self).mounted = self.fixture.wait_for("mounted", 30)
+        visits = self.fixture.wait_for("visits", 10)
+        self.assertGreaterEqual(visits["before"], 1, "local storage did not survive a restart")
+        shot = os.environ.get("E2E_SCREENSHOT")  # a picture of the window on the fixture page, on request
+        if shot:
+            time.sleep(1.5)  # let the page paint
+            subprocess.run(["import", "-window", "root", shot], check=False)
         self.click(*self.button_center(2))
         self.program.process.wait(timeout=15)
         self.assertEqual(self.program.process.returncode, 0)

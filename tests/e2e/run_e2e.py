@@ -313,10 +313,10 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
-    parser.add_argument("--port", type=int, default=8443)
+    parser.add_argument("--port", type=int, default=48443)
     ARGS, rest = parser.parse_known_args()
     result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
-    passed = result.testsRun - len(result.failures) - len(result.errors)
+    passed = max(0, result.testsRun - len(result.failures) - len(result.errors))
     print(f"e2e: {passed} passed, {len(result.failures) + len(result.errors)} failed")
     sys.exit(0 if result.wasSuccessful() else 1)
 

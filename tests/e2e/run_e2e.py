@@ -203,12 +203,52 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(m["inner_size"], {"ok": True, "value": {"width": 1280, "height": 800}})
         self.assertEqual(m["title"], {"ok": True, "value": "Velmoran Chat"})
 
+    def tearDown(self):
+        # A picture of the screen for every failed test, beside the test's other output.
+        outcome = getattr(self, "_outcome", None)
+        if outcome is not None and not getattr(outcome, "success", True):
+            shot = os.path.join(ARGS.artifacts, f"{self._testMethodName}.png")
+            subprocess.run(["import", "-window", "root", shot], check=False)
+            print(f"screenshot: {shot}", file=sys.stderr)
+
     def test_04_maximise_button_toggles(self):
-        self.click(*self.button_center(1))
-        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the window to maximise")
         self.fixture.drain()
         self.click(*self.button_center(1))
+        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the window to maximise")
+        self.click(*self.button_center(1))
         wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the window to restore")
+        time.sleep(0.3)
+        clicks = [e for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "header-click"]
+        self.assertEqual(clicks, [], "a button click reached the header's click listener")
+
+    def test_04b_double_click_on_the_header_itself_toggles_once(self):
+        m = self.mounted
+        x = (m["brand"]["x"] + m["brand"]["w"] + m["link"]["x"]) / 2
+        y = m["header"]["y"] + m["header"]["h"] / 2
+        time.sleep(1.0)
+        self.click(x, y, double=True)
+        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "one toggle to maximise")
+        time.sleep(1.0)  # a second toggle would have restored it by now
+        self.assertEqual(geometry(self.program.window)[2], 1600)
+        time.sleep(1.0)
+        self.click(x, y, double=True)
+        wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "one toggle to restore")
+
+    def test_04c_edges_resize_the_frameless_window(self):
+        x, y, w, h = geometry(self.program.window)
+        xdotool("mousemove", str(x + w - 2), str(y + h - 2))
+        time.sleep(0.2)
+        xdotool("mousedown", "1")
+        time.sleep(0.2)
+        for step in range(1, 6):
+            xdotool("mousemove", str(x + w - 2 + 8 * step), str(y + h - 2 + 6 * step))
+            time.sleep(0.05)
+        xdotool("mouseup", "1")
+        wait_until(lambda: geometry(self.program.window)[2] > w and geometry(self.program.window)[3] > h, 10,
+                   "the window to grow by its corner")
+        time.sleep(0.3)
+        # Back to the record's size for the tests after this one.
+        xdotool("windowsize", "--sync", self.program.window, "1280", "800")
 
     def test_05_double_click_on_header_toggles_and_a_drag_moves(self):
         brand = self.mounted["brand"]
@@ -314,6 +354,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--port", type=int, default=48443)
+    parser.add_argument("--artifacts", default=tempfile.gettempdir(), help="where failed tests leave screenshots")
     ARGS, rest = parser.parse_known_args()
     result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
     passed = max(0, result.testsRun - len(result.failures) - len(result.errors))

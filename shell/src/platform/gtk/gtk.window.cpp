@@ -122,6 +122,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   gtk_window_set_keep_above(window, config.always_on_top);
   gtk_window_set_keep_below(window, config.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  if (config.visible_on_all_workspaces) gtk_window_stick(window);
   gtk_window_set_focus_on_map(window, config.focus);
   gtk_window_set_accept_focus(window, config.focusable);
   gtk_window_set_deletable(window, config.closable);

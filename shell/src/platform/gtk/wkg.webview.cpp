@@ -91,6 +91,17 @@ WebKitWebContext* WebEnvironment::context_for(const WindowConfig& config) {
     g_object_unref(data);
     return web_context;
   }
+  if (config.proxy_url) {
+    // A window with its own proxy gets its own (persistent) web context.
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", default_data_directory(*context_).c_str(), nullptr);
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(config.proxy_url->c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+    WebKitWebContext* web_context = make_context(data);
+    g_object_unref(data);
+    return web_context;
+  }
   if (config.data_directory) {
     const std::string cache = *config.data_directory + "/cache";
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(

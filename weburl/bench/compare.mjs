@@ -13,7 +13,14 @@ const wpt = JSON.parse(readFileSync(wptDir + '/url/resources/urltestdata.json', 
   .map((t) => t.input);
 const corpus = typical.concat(wpt);
 
-function time(fn, minMs = 1000) {
+// Best of seven repetitions, as the C++ side reports.
+function time(fn) {
+  let best = Infinity;
+  for (let r = 0; r < 7; r++) best = Math.min(best, timeOnce(fn));
+  return best;
+}
+
+function timeOnce(fn, minMs = 500) {
   let runs = 0;
   const start = process.hrtime.bigint();
   let elapsed = 0n;

@@ -1,5 +1,7 @@
 #include <idn2.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -18,7 +20,37 @@ bool has_deviation_character(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+std::expected<std::string, ParseError> to_ascii_uncached(std::string_view domain);
+
+// The last few answers of this thread: a program meets the same few hosts again and again, and
+// IDNA processing costs microseconds.
+struct IdnaCache {
+  static constexpr std::size_t kSize = 8;
+  std::array<std::pair<std::string, std::expected<std::string, ParseError>>, kSize> entries;
+  std::size_t next = 0;
+  std::size_t used = 0;
+};
+
+}  // namespace
+
 std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain) {
+  if (is_plain_ascii_domain(domain)) return to_ascii_uncached(domain);
+  thread_local IdnaCache cache;
+  for (std::size_t i = 0; i < cache.used; ++i) {
+    if (cache.entries[i].first == domain) return cache.entries[i].second;
+  }
+  auto result = to_ascii_uncached(domain);
+  cache.entries[cache.next] = {std::string(domain), result};
+  cache.next = (cache.next + 1) % IdnaCache::kSize;
+  cache.used = std::min(cache.used + 1, IdnaCache::kSize);
+  return result;
+}
+
+namespace {
+
+std::expected<std::string, ParseError> to_ascii_uncached(std::string_view domain) {
   if (is_plain_ascii_domain(domain)) {
     std::string out(domain);
     for (char& c : out) {
@@ -46,5 +78,7 @@ std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain) {
   }
   return out;
 }
+
+}  // namespace
 
 }  // namespace weburl::detail

@@ -19,10 +19,18 @@ constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
 }  // namespace
 
 bool is_special_scheme(std::string_view scheme) {
-  for (const auto& s : kSpecialSchemes) {
-    if (s.name == scheme) return true;
+  switch (scheme.size()) {
+    case 2:
+      return scheme == "ws";
+    case 3:
+      return scheme == "ftp" || scheme == "wss";
+    case 4:
+      return scheme == "http" || scheme == "file";
+    case 5:
+      return scheme == "https";
+    default:
+      return false;
   }
-  return false;
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {

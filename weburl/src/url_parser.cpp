@@ -185,6 +185,8 @@ class Machine {
 Machine::Outcome Machine::run(std::string& error) {
   State state = override_.value_or(State::scheme_start);
   std::string buffer;
+  buffer.reserve(input_.size());
+  if (!override_) path_.reserve(input_.size());
   bool at_sign_seen = false;
   bool inside_brackets = false;
   bool password_token_seen = false;

@@ -13,14 +13,14 @@ const wpt = JSON.parse(readFileSync(wptDir + '/url/resources/urltestdata.json', 
   .map((t) => t.input);
 const corpus = typical.concat(wpt);
 
-// Best of seven repetitions, as the C++ side reports.
+// Best of three repetitions, as the C++ side reports.
 function time(fn) {
   let best = Infinity;
-  for (let r = 0; r < 7; r++) best = Math.min(best, timeOnce(fn));
+  for (let r = 0; r < 3; r++) best = Math.min(best, timeOnce(fn));
   return best;
 }
 
-function timeOnce(fn, minMs = 500) {
+function timeOnce(fn, minMs = 300) {
   let runs = 0;
   const start = process.hrtime.bigint();
   let elapsed = 0n;

@@ -103,14 +103,14 @@ BENCHMARK(BM_CompileServiceOriginPattern);
 void BM_PatternTestMatching(benchmark::State& state) {
   const auto pattern = service_pattern();
   const std::string url = "https://chat.velmoran.com/channels/1029384756/5647382910?jump=1#m";
-  for (auto _ : state) benchmark::DoNotOptimize(pattern.test(url));
+  for (auto _ : state) benchmark::DoNotOptimize(pattern.matches(url));
 }
 BENCHMARK(BM_PatternTestMatching);
 
 void BM_PatternTestNotMatching(benchmark::State& state) {
   const auto pattern = service_pattern();
   const std::string url = "https://evil.example.com/channels/1029384756/5647382910?jump=1#m";
-  for (auto _ : state) benchmark::DoNotOptimize(pattern.test(url));
+  for (auto _ : state) benchmark::DoNotOptimize(pattern.matches(url));
 }
 BENCHMARK(BM_PatternTestNotMatching);
 

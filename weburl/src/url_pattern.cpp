@@ -206,7 +206,12 @@ std::expected<bool, PatternError> UrlPattern::test(const UrlPatternInput& input,
   return true;
 }
 
-bool UrlPattern::test(const Url& url) const {
+bool UrlPattern::matches(std::string_view input) const {
+  auto url = UrlParser::parse(input, nullptr, /*serialize=*/false);
+  return url && matches(*url);
+}
+
+bool UrlPattern::matches(const Url& url) const {
   auto view = [](const std::optional<std::string>& s) { return s ? std::string_view(*s) : std::string_view(); };
   const std::string port = url.port();
   const std::array<std::string_view, 8> values = {url.scheme(),   url.username(), url.password(),

@@ -35,6 +35,10 @@ TEST(UrlPattern, ServiceOriginPatternAcceptsOnlyThatOriginOverHttps) {
     auto tested = pattern->test(std::string(url));
     ASSERT_TRUE(tested) << url;
     EXPECT_EQ(*tested, match) << url;
+    EXPECT_EQ(pattern->matches(std::string_view(url)), match) << url;
+    if (auto parsed = parse(url)) {
+      EXPECT_EQ(pattern->matches(*parsed), match) << url;
+    }
   }
 }
 

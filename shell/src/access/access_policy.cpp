@@ -78,7 +78,7 @@ bool context_matches(const CallerContext& context, const CallerOrigin& origin) {
   if (std::holds_alternative<LocalContext>(context)) return std::holds_alternative<LocalOrigin>(origin);
   const auto* url = std::get_if<weburl::Url>(&origin);
   if (url == nullptr) return false;
-  return std::get<RemoteContext>(context).pattern.test(*url);
+  return std::get<RemoteContext>(context).pattern.matches(*url);
 }
 
 bool labels_match(const CommandGrant& grant, std::string_view window_label, std::string_view webview_label) {

@@ -82,7 +82,9 @@ class UrlPattern {
   [[nodiscard]] std::expected<bool, PatternError> test(
       const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
   // test() for an already parsed URL: the same answer as testing its href, without parsing again.
-  [[nodiscard]] bool test(const Url& url) const;
+  [[nodiscard]] bool matches(const Url& url) const;
+  // test() for URL text without a base, with no input object to build: false when it does not parse.
+  [[nodiscard]] bool matches(std::string_view url) const;
   [[nodiscard]] std::expected<std::optional<UrlPatternResult>, PatternError> exec(
       const UrlPatternInput& input, std::optional<std::string_view> base_url = std::nullopt) const;
 

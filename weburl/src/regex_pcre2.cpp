@@ -2,6 +2,7 @@
 #include <pcre2.h>
 
 #include <string>
+#include <vector>
 
 #include "regex.hpp"
 
@@ -20,11 +21,87 @@ pcre2_compile_context* ecmascript_context() {
   return context;
 }
 
-// Rewrites the ECMAScript classes PCRE2 reads otherwise: "[^]" (any code point) and "[]" (none).
+// Classes of the ECMAScript "v" flag: nested classes, "--" (subtraction) and "&&" (intersection),
+// which PCRE2 10.42 does not read. They become lookaround groups over single code points:
+//   [A--B] -> (?:(?!B)A)   [A&&B] -> (?:(?=B)A)   [A[B]] -> (?:A|B)   [^X] -> (?:(?!X)[\s\S])
+// A class without them is left as it is. Returns the class's end (one past "]"), or npos.
+std::size_t translate_class(std::string_view p, std::size_t start, std::string& out) {
+  std::size_t i = start + 1;
+  bool negated = false;
+  if (i < p.size() && p[i] == '^') {
+    negated = true;
+    ++i;
+  }
+  // Operands: nested classes translated to atoms, or runs of plain class content.
+  std::vector<std::string> operands;
+  std::string op;  // "", "--" or "&&"
+  std::string run;
+  bool complex = false;
+  auto flush = [&] {
+    if (!run.empty()) operands.push_back("[" + run + "]");
+    run.clear();
+  };
+  while (i < p.size() && p[i] != ']') {
+    if (p[i] == '\\' && i + 1 < p.size()) {
+      std::size_t length = 2;
+      if ((p[i + 1] == 'p' || p[i + 1] == 'P' || p[i + 1] == 'u') && i + 2 < p.size() && p[i + 2] == '{') {
+        std::size_t close = p.find('}', i + 2);
+        if (close == std::string_view::npos) return std::string_view::npos;
+        length = close - i + 1;
+      }
+      run.append(p.substr(i, length));
+      i += length;
+    } else if (p[i] == '[') {
+      complex = true;
+      flush();
+      std::string nested;
+      std::size_t end = translate_class(p, i, nested);
+      if (end == std::string_view::npos) return end;
+      operands.push_back(nested);
+      i = end;
+    } else if ((p.substr(i, 2) == "--" || p.substr(i, 2) == "&&")) {
+      complex = true;
+      flush();
+      op = std::string(p.substr(i, 2));
+      i += 2;
+    } else {
+      run.push_back(p[i]);
+      ++i;
+    }
+  }
+  if (i >= p.size()) return std::string_view::npos;
+  if (!complex) {
+    if (negated && run.empty()) {
+      out += "[\\s\\S]";  // [^] matches any code point
+    } else if (run.empty()) {
+      out += "(?!)";  // [] matches nothing
+    } else {
+      out += negated ? "[^" + run + "]" : "[" + run + "]";
+    }
+    return i + 1;
+  }
+  flush();
+  std::string positive;
+  if (operands.empty()) {
+    positive = "(?!)";
+  } else if (op.empty()) {
+    positive = "(?:";
+    for (std::size_t k = 0; k < operands.size(); ++k) positive += (k ? "|" : "") + operands[k];
+    positive += ")";
+  } else {
+    positive = "(?:";
+    for (std::size_t k = 1; k < operands.size(); ++k) positive += (op == "--" ? "(?!" : "(?=") + operands[k] + ")";
+    positive += operands[0] + ")";
+  }
+  out += negated ? "(?:(?!" + positive + ")[\\s\\S])" : positive;
+  return i + 1;
+}
+
+// Rewrites what PCRE2 would read otherwise: "[^]" (any code point), "[]" (none) and the v-flag
+// class forms above.
 std::string translate_ecmascript(std::string_view pattern) {
   std::string out;
   out.reserve(pattern.size() + 8);
-  bool in_class = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     char c = pattern[i];
     if (c == '\\' && i + 1 < pattern.size()) {
@@ -32,20 +109,16 @@ std::string translate_ecmascript(std::string_view pattern) {
       ++i;
       continue;
     }
-    if (!in_class && c == '[') {
-      if (pattern.substr(i, 3) == "[^]") {
-        out += "[\\s\\S]";
-        i += 2;
-        continue;
+    if (c == '[') {
+      std::string translated;
+      std::size_t end = translate_class(pattern, i, translated);
+      if (end == std::string_view::npos) {
+        out += pattern.substr(i);  // unbalanced: let PCRE2 report it
+        break;
       }
-      if (pattern.substr(i, 2) == "[]") {
-        out += "(?!)";
-        i += 1;
-        continue;
-      }
-      in_class = true;
-    } else if (in_class && c == ']') {
-      in_class = false;
+      out += translated;
+      i = end - 1;
+      continue;
     }
     out.push_back(c);
   }

@@ -81,6 +81,27 @@ TEST(UrlPattern, GroupsIgnoreCaseAndRegexpFlag) {
   EXPECT_FALSE(*pattern.test(std::string("https://example.com/users/x/y")));
 }
 
+TEST(UrlPattern, VFlagClassSetsWork) {
+  struct Case {
+    const char* pathname;
+    const char* input;
+    bool match;
+  };
+  const Case cases[] = {
+      {"/([\\d--[5-9]])", "/3", true},     {"/([\\d--[5-9]])", "/7", false},
+      {"/([[a-c][x-z]])", "/y", true},       {"/([[a-c][x-z]])", "/m", false},
+      {"/([[a-z]&&[aeiou]])", "/e", true},   {"/([[a-z]&&[aeiou]])", "/t", false},
+      {"/([^[a-z]--[q]])", "/q", true},      {"/([^[a-z]--[q]])", "/r", false},
+      {"/([^])", "/x", true},               {"/([^])", "/xy", false},
+  };
+  for (const auto& [pathname, input, match] : cases) {
+    auto pattern = UrlPattern::create(UrlPatternInit{.pathname = pathname});
+    ASSERT_TRUE(pattern) << pathname << ": " << pattern.error().message;
+    UrlPatternInit in{.pathname = input};
+    EXPECT_EQ(*pattern->test(in), match) << pathname << " vs " << input;
+  }
+}
+
 TEST(UrlPattern, OneCompiledPatternServesManyThreads) {
   const auto pattern = *UrlPattern::create(std::string("https://*.example.com/:section/(\\d+)"));
   std::vector<std::thread> threads;

@@ -25,10 +25,6 @@ const std::map<std::string, std::string> kExpectedFailures = {
     {R"wpt([{"pathname":"*{}**?"}] [{"pathname":"foobar"}])wpt",
      "ECMAScript leaves an optional group that could only match empty text undefined; PCRE2 reports it as an "
      "empty match (\"\" where the data expects null)"},
-    {R"wpt([{"pathname":"/([[a-z]--a])"}] [{"pathname":"/z"}])wpt",
-     "class subtraction is syntax of the v flag, which PCRE2 10.42 does not have"},
-    {R"wpt([{"pathname":"/([\\d&&[0-1]])"}] [{"pathname":"/0"}])wpt",
-     "class intersection is syntax of the v flag, which PCRE2 10.42 does not have"},
 };
 
 std::optional<UrlPatternInit> to_init(const Json& object, std::string& problem) {

@@ -25,7 +25,8 @@ pcre2_compile_context* ecmascript_context() {
 // which PCRE2 10.42 does not read. They become lookaround groups over single code points:
 //   [A--B] -> (?:(?!B)A)   [A&&B] -> (?:(?=B)A)   [A[B]] -> (?:A|B)   [^X] -> (?:(?!X)[\s\S])
 // A class without them is left as it is. Returns the class's end (one past "]"), or npos.
-std::size_t translate_class(std::string_view p, std::size_t start, std::string& out) {
+std::size_t translate_class(std::string_view p, std::size_t start, std::string& out, int depth = 0) {
+  if (depth > 32) return std::string_view::npos;  // deeper nesting is left for PCRE2 to refuse
   std::size_t i = start + 1;
   bool negated = false;
   if (i < p.size() && p[i] == '^') {
@@ -55,7 +56,7 @@ std::size_t translate_class(std::string_view p, std::size_t start, std::string& 
       complex = true;
       flush();
       std::string nested;
-      std::size_t end = translate_class(p, i, nested);
+      std::size_t end = translate_class(p, i, nested, depth + 1);
       if (end == std::string_view::npos) return end;
       operands.push_back(nested);
       i = end;

@@ -60,6 +60,10 @@ TEST(UrlPattern, ErrorsAreValuesWithMessages) {
     ASSERT_FALSE(pattern);
     EXPECT_FALSE(pattern.error().message.empty());
   }
+  // Deeply nested classes in a custom group are refused, not followed down the stack.
+  auto deep = UrlPattern::create(
+      UrlPatternInit{.pathname = "/(" + std::string(100000, '[') + "a" + std::string(100000, ']') + ")"});
+  ASSERT_FALSE(deep);
   auto pattern = *UrlPattern::create(std::string("https://example.com/*"));
   auto misuse = pattern.exec(UrlPatternInit{.pathname = "/"}, "https://example.com/");
   ASSERT_FALSE(misuse);

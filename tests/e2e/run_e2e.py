@@ -108,6 +108,29 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
+def memory_kib(pid):
+    """PSS of a process and all its descendants (the web engine's processes), in KiB."""
+    pids = [pid]
+    tree = {}
+    for line in subprocess.run(["ps", "-e", "-o", "pid=,ppid="], capture_output=True, text=True).stdout.splitlines():
+        child, parent = (int(x) for x in line.split())
+        tree.setdefault(parent, []).append(child)
+    i = 0
+    while i < len(pids):
+        pids.extend(tree.get(pids[i], []))
+        i += 1
+    total = 0
+    for p in pids:
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
 def wait_until(predicate, timeout=10.0, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -143,8 +166,17 @@ class EndToEnd(unittest.TestCase):
         cls.fixture = Fixture(ARGS.cert, ARGS.key, ARGS.port)
         cls.home = tempfile.mkdtemp(prefix="velmoran-e2e-")
         cls.program = Program(ARGS.app, cls.home)
-        cls.boot = cls.fixture.wait_for("boot", 30)
-        cls.mounted = cls.fixture.wait_for("mounted", 30)
+        try:
+            cls.boot = cls.fixture.wait_for("boot", 30)
+            cls.mounted = cls.fixture.wait_for("mounted", 30)
+        except AssertionError:
+            subprocess.run(["import", "-window", "root", os.path.join(ARGS.artifacts, "setup.png")], check=False)
+            cls.program.stop()
+            cls.program.stderr.seek(0)
+            print("program stderr:\n" + cls.program.stderr.read().decode(errors="replace"), file=sys.stderr)
+            print("page reports: " + json.dumps(cls.fixture.events)[:2000], file=sys.stderr)
+            cls.fixture.close()
+            raise
 
     @classmethod
     def tearDownClass(cls):
@@ -325,7 +357,33 @@ class EndToEnd(unittest.TestCase):
         self.fixture.act(action="replace-header")
         self.assertEqual(self.fixture.wait_for("header-replaced", 10), {"parent": "actions2"})
 
-    def test_08f_the_service_host_over_plain_http_is_refused(self):
+    @unittest.skipUnless(os.environ.get("E2E_FLOOD"), "known to fail for now: 100,000 calls keep the window busy "
+                         "for about 70 s and PSS grows by about 30%; run with E2E_FLOOD=1")
+    def test_08f_a_flood_of_calls_settles_right_and_leaves_the_window_responsive(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/flood.html")
+        self.fixture.wait_for("flood-ready", 20)
+        time.sleep(0.5)
+        before = memory_kib(self.program.process.pid)
+        self.fixture.wait_for("flood-start", 10)
+        time.sleep(0.3)
+        clicked_at = time.time()
+        self.click(400, 340)
+        ping = self.fixture.wait_for("ping", 10)
+        answered_after = ping["at"] / 1000.0 - clicked_at
+        flood = self.fixture.wait_for("flood", 240)
+        time.sleep(3)
+        after = memory_kib(self.program.process.pid)
+        print(f"flood: {flood['ms']} ms for 100000 calls; click answered after {answered_after:.3f} s; "
+              f"PSS {before} KiB before, {after} KiB after ({(after - before) * 100.0 / before:+.1f}%)",
+              file=sys.stderr)
+        counts = flood["counts"]
+        self.assertEqual(counts, {"granted_ok": 33334, "granted_wrong": 0, "refused_ok": 33333, "refused_wrong": 0,
+                                  "keyless_settled": 0})
+        self.assertLess(answered_after, 1.0)
+        self.assertLess(after, before * 1.10, "memory did not come back after the flood")
+
+    def test_08g_the_service_host_over_plain_http_is_refused(self):
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"http://127.0.0.1:{ARGS.port + 1}/plain.html")
         self.assertEqual(self.fixture.wait_for("plain", 20),

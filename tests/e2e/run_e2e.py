@@ -415,8 +415,10 @@ def main():
     parser.add_argument("--artifacts", default=tempfile.gettempdir(), help="where failed tests leave screenshots")
     ARGS, rest = parser.parse_known_args()
     result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
-    passed = max(0, result.testsRun - len(result.failures) - len(result.errors))
-    print(f"e2e: {passed} passed, {len(result.failures) + len(result.errors)} failed")
+    failed = len(result.failures) + len(result.errors)
+    skipped = len(result.skipped)
+    passed = max(0, result.testsRun - failed - skipped)
+    print(f"e2e: {passed} passed, {failed} failed, {skipped} skipped")
     sys.exit(0 if result.wasSuccessful() else 1)
 
 

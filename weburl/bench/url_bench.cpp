@@ -52,8 +52,8 @@ std::vector<std::string> corpus() {
   return out;
 }
 
-void BM_ParseCorpus(benchmark::State& state) {
-  const auto urls = corpus();
+// Parses every URL of the list per iteration; reports time and allocations per URL.
+void parse_all(benchmark::State& state, const std::vector<std::string>& urls) {
   std::size_t before = g_allocations.load();
   std::size_t parses = 0;
   for (auto _ : state) {
@@ -68,23 +68,11 @@ void BM_ParseCorpus(benchmark::State& state) {
                                                                                       benchmark::Counter::kInvert);
   state.counters["allocs_per_url"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(parses);
 }
+
+void BM_ParseCorpus(benchmark::State& state) { parse_all(state, corpus()); }
 BENCHMARK(BM_ParseCorpus);
 
-void BM_ParseTypical(benchmark::State& state) {
-  const auto urls = typical_urls();
-  std::size_t before = g_allocations.load();
-  std::size_t parses = 0;
-  for (auto _ : state) {
-    for (const auto& url : urls) {
-      auto parsed = weburl::parse(url);
-      benchmark::DoNotOptimize(parsed);
-      ++parses;
-    }
-  }
-  state.counters["ns_per_url"] = benchmark::Counter(static_cast<double>(parses), benchmark::Counter::kIsRate |
-                                                                                      benchmark::Counter::kInvert);
-  state.counters["allocs_per_url"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(parses);
-}
+void BM_ParseTypical(benchmark::State& state) { parse_all(state, typical_urls()); }
 BENCHMARK(BM_ParseTypical);
 
 weburl::UrlPattern service_pattern() {

@@ -40,13 +40,21 @@ std::string start_url(const WindowConfig& config) {
 // The reply of one page call. Answering is marshalled to the loop thread; a reply never answered
 // (a dropped call) is parked with its window so that the page's promise stays pending.
 struct PendingReply {
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, Backend* b, std::weak_ptr<bool> alive,
+               std::vector<WebKitScriptMessageReply*>* park)
+      : reply(r), context(JSC_CONTEXT(g_object_ref(c))), backend(b), window_alive(std::move(alive)), parking(park) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
   WebKitScriptMessageReply* reply;
+  JSCContext* context;  // the window's script context for reply values (one per window: each costs a VM)
   Backend* backend;
   std::weak_ptr<bool> window_alive;
   std::vector<WebKitScriptMessageReply*>* parking;
   bool answered = false;
 
   ~PendingReply() {
+    g_object_unref(context);
     if (answered) return;
     WebKitScriptMessageReply* r = reply;
     auto alive = window_alive;
@@ -62,13 +70,11 @@ struct PendingReply {
     }
   }
 
-  static void answer_on_loop(WebKitScriptMessageReply* reply, bool ok, const std::string& body) {
+  static void answer_on_loop(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const std::string& body) {
     if (ok) {
-      JSCContext* context = jsc_context_new();
       JSCValue* value = jsc_value_new_string(context, body.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
-      g_object_unref(context);
     } else {
       webkit_script_message_reply_return_error_message(reply, body.c_str());
     }
@@ -144,6 +150,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
     g_object_unref(pixbuf);
   }
 
+  self->reply_context_ = jsc_context_new();
   self->web_context_ = web.context_for(config);
   self->view_ = create_webview(spec, self->web_context_, &GtkNativeWindow::on_message, self.get());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
@@ -185,13 +192,15 @@ GtkNativeWindow::~GtkNativeWindow() {
   }
   for (WebKitScriptMessageReply* reply : unanswered_) webkit_script_message_reply_unref(reply);
   if (web_context_ != nullptr) g_object_unref(web_context_);
+  if (reply_context_ != nullptr) g_object_unref(reply_context_);
 }
 
 void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                  gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   webkit_script_message_reply_ref(reply);
-  auto pending = std::make_shared<PendingReply>(PendingReply{reply, self->backend_, self->alive_, &self->unanswered_});
+  auto pending = std::make_shared<PendingReply>(reply, self->reply_context_, self->backend_, self->alive_,
+                                                &self->unanswered_);
 
   PageCall call;
   std::string document_url;
@@ -225,8 +234,10 @@ void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, Web
     pending->answered = true;
     WebKitScriptMessageReply* r = pending->reply;
     if (backend->on_loop_thread()) {
-      PendingReply::answer_on_loop(r, ok, body);
-    } else if (!backend->post([r, ok, body = std::move(body)] { PendingReply::answer_on_loop(r, ok, body); })) {
+      PendingReply::answer_on_loop(r, pending->context, ok, body);
+    } else if (!backend->post([pending, r, ok, body = std::move(body)] {
+                 PendingReply::answer_on_loop(r, pending->context, ok, body);
+               })) {
       // The loop is gone; so is the page.
     }
   };

@@ -52,6 +52,7 @@ class GtkNativeWindow final : public NativeWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
+  JSCContext* reply_context_ = nullptr;
   bool decorated_ = true;
   bool resizable_ = true;
   bool maximized_ = false;

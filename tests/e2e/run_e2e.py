@@ -357,8 +357,8 @@ class EndToEnd(unittest.TestCase):
         self.fixture.act(action="replace-header")
         self.assertEqual(self.fixture.wait_for("header-replaced", 10), {"parent": "actions2"})
 
-    @unittest.skipUnless(os.environ.get("E2E_FLOOD"), "known to fail for now: 100,000 calls keep the window busy "
-                         "for about 25 s and PSS grows by about 40%; run with E2E_FLOOD=1")
+    @unittest.skipUnless(os.environ.get("E2E_FLOOD"), "known to fail for now: after 100,000 calls PSS stays about 50% "
+                         "above its level before; run with E2E_FLOOD=1")
     def test_08f_a_flood_of_calls_settles_right_and_leaves_the_window_responsive(self):
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/flood.html")

@@ -181,6 +181,8 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
+  if (drain_source_ != 0) g_source_remove(drain_source_);
+  for (QueuedCall& queued : queue_) webkit_script_message_reply_unref(queued.reply);
   if (view_ != nullptr) {
     g_signal_handlers_disconnect_by_data(view_, this);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
@@ -197,17 +199,46 @@ GtkNativeWindow::~GtkNativeWindow() {
 
 void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                  gpointer data) {
+  // Page calls are queued and handled at idle priority, in slices, so that input and drawing stay
+  // ahead of a page that floods the bridge.
   auto* self = static_cast<GtkNativeWindow*>(data);
   webkit_script_message_reply_ref(reply);
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    char* chars = jsc_value_to_string(value);
+    text = chars;
+    g_free(chars);
+  }
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  self->queue_.push_back({std::move(text), uri != nullptr ? uri : "", reply});
+  if (self->drain_source_ == 0) {
+    self->drain_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &GtkNativeWindow::drain_queue, self, nullptr);
+  }
+}
+
+gboolean GtkNativeWindow::drain_queue(gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  const gint64 deadline = g_get_monotonic_time() + 4000;  // 4 ms of calls per turn of the loop
+  while (!self->queue_.empty() && g_get_monotonic_time() < deadline) {
+    QueuedCall next = std::move(self->queue_.front());
+    self->queue_.pop_front();
+    self->handle_message(next.text, next.view_uri, next.reply);
+  }
+  if (!self->queue_.empty()) return G_SOURCE_CONTINUE;
+  self->drain_source_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+void GtkNativeWindow::handle_message(const std::string& text, const std::string& view_uri,
+                                     WebKitScriptMessageReply* reply) {
+  GtkNativeWindow* self = this;
   auto pending = std::make_shared<PendingReply>(reply, self->reply_context_, self->backend_, self->alive_,
                                                 &self->unanswered_);
 
   PageCall call;
   std::string document_url;
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
+  {
     auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    g_free(text);
     if (message.is_object()) {
       if (auto it = message.find("cmd"); it != message.end() && it->is_string()) call.command = it->get<std::string>();
       if (auto it = message.find("key"); it != message.end() && it->is_string()) call.key = it->get<std::string>();
@@ -216,9 +247,9 @@ void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, Web
     }
   }
   if (call.payload.empty()) call.payload = "{}";
-  // The caller's URL comes from the engine, never from the message.
-  const char* uri = webkit_web_view_get_uri(self->view_);
-  call.caller_url = uri != nullptr ? uri : "";
+  // The caller's URL comes from the engine (the view's URI when the message arrived), never from
+  // the message.
+  call.caller_url = view_uri;
   // WebKit does not say which document sent a message. The bridge names its document; a call from a
   // document of another origin than the view's current page (an engine error page, a page that is
   // being replaced) is refused, so admission never judges one page by another's URL.

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ class GtkNativeWindow final : public NativeWindow {
   GtkNativeWindow(WindowEvents& events, Backend& backend) : events_(&events), backend_(&backend) {}
 
   static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean drain_queue(gpointer self);
+  void handle_message(const std::string& text, const std::string& view_uri, WebKitScriptMessageReply* reply);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -60,6 +63,13 @@ class GtkNativeWindow final : public NativeWindow {
   bool fullscreen_ = false;
   // Replies of dropped calls: kept unanswered (the page's promise stays pending) until the window goes.
   std::vector<WebKitScriptMessageReply*> unanswered_;
+  struct QueuedCall {
+    std::string text;
+    std::string view_uri;
+    WebKitScriptMessageReply* reply;
+  };
+  std::deque<QueuedCall> queue_;  // page calls not yet handled
+  guint drain_source_ = 0;
   std::string home_origin_;  // the origin of the window's own page: it may show notifications
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
   gint64 last_crash_ = 0;

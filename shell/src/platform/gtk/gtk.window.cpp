@@ -1,3 +1,6 @@
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -224,8 +227,14 @@ gboolean GtkNativeWindow::drain_queue(gpointer data) {
     self->queue_.pop_front();
     self->handle_message(next.text, next.view_uri, next.reply);
   }
-  if (!self->queue_.empty()) return G_SOURCE_CONTINUE;
+  if (!self->queue_.empty()) {
+    self->queue_peak_ = std::max(self->queue_peak_, self->queue_.size());
+    return G_SOURCE_CONTINUE;
+  }
   self->drain_source_ = 0;
+  // After a burst, hand the freed heap back to the system instead of keeping it for the next one.
+  if (self->queue_peak_ > 1000) malloc_trim(0);
+  self->queue_peak_ = 0;
   return G_SOURCE_REMOVE;
 }
 

@@ -70,6 +70,7 @@ class GtkNativeWindow final : public NativeWindow {
   };
   std::deque<QueuedCall> queue_;  // page calls not yet handled
   guint drain_source_ = 0;
+  std::size_t queue_peak_ = 0;
   std::string home_origin_;  // the origin of the window's own page: it may show notifications
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
   gint64 last_crash_ = 0;

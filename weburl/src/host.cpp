@@ -322,14 +322,19 @@ std::expected<ParsedHost, ParseError> parse_host(std::string_view input, bool is
     std::string ascii;
     ascii.resize(input.size());
     bool plain = true;
+    std::size_t label_start = 0;
     for (std::size_t i = 0; i < input.size() && plain; ++i) {
       const auto c = static_cast<unsigned char>(input[i]);
       plain = c < 0x80 && !is_forbidden_domain_code_point(c);
       ascii[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      if (c == '.') {
+        label_start = i + 1;
+      } else if (i == label_start + 3 && ascii[i] == '-' && ascii[i - 1] == '-' && ascii[i - 2] == 'n' &&
+                 ascii[i - 3] == 'x') {
+        plain = false;  // a punycode label: IDNA has to check it
+      }
     }
-    if (plain && is_plain_ascii_domain(ascii) && !ends_in_a_number(ascii)) {
-      return ParsedHost{HostKind::domain, std::move(ascii)};
-    }
+    if (plain && !ends_in_a_number(ascii)) return ParsedHost{HostKind::domain, std::move(ascii)};
   }
   // 4. Let domain be the result of running UTF-8 decode without BOM on the percent-decoding of input.
   std::string decoded = percent_decode(input);

@@ -185,7 +185,6 @@ class Machine {
 Machine::Outcome Machine::run(std::string& error) {
   State state = override_.value_or(State::scheme_start);
   std::string buffer;
-  buffer.reserve(input_.size());
   if (!override_) path_.reserve(input_.size());
   bool at_sign_seen = false;
   bool inside_brackets = false;
@@ -586,14 +585,24 @@ Machine::Outcome Machine::run(std::string& error) {
             state = State::fragment;
           }
         } else {
-          // The rest of the segment in one go.
-          std::ptrdiff_t end = pointer_;
-          for (; end < size(); ++end) {
-            const char d = input_[static_cast<std::size_t>(end)];
+          // The rest of the segment in one pass: runs of bytes that need neither encoding nor a
+          // stop are copied at once.
+          std::ptrdiff_t i = pointer_;
+          while (i < size()) {
+            std::ptrdiff_t run = i;
+            unsigned char d = 0;
+            for (; run < size(); ++run) {
+              d = static_cast<unsigned char>(input_[static_cast<std::size_t>(run)]);
+              if (detail::in_encode_set(d, EncodeSet::path) || d == '/' || d == '\\') break;
+            }
+            buffer.append(input_.data() + i, static_cast<std::size_t>(run - i));
+            i = run;
+            if (i == size()) break;
             if (d == '/' || (special() && d == '\\') || (!has_override && (d == '?' || d == '#'))) break;
+            append_encoded(buffer, d, EncodeSet::path);  // includes "?" and "#" under an override
+            ++i;
           }
-          append_encoded(buffer, span(pointer_, end), EncodeSet::path);
-          pointer_ = end - 1;
+          pointer_ = i - 1;
         }
         break;
 

@@ -185,6 +185,7 @@ class Machine {
 Machine::Outcome Machine::run(std::string& error) {
   State state = override_.value_or(State::scheme_start);
   std::string buffer;
+  std::string_view host_text;  // the host, when it could be read in place from the input
   if (!override_) path_.reserve(input_.size());
   bool at_sign_seen = false;
   bool inside_brackets = false;
@@ -402,39 +403,50 @@ Machine::Outcome Machine::run(std::string& error) {
           --pointer_;
           state = State::file_host;
         } else if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) {
+          const std::string_view text = host_text.data() != nullptr ? host_text : std::string_view(buffer);
+          if (text.empty()) {
             error = "host is missing";
             return Outcome::failure;
           }
           if (override_ == State::hostname) return Outcome::failure;
-          if (!set_host(buffer, !special(), error)) return Outcome::failure;
+          if (!set_host(text, !special(), error)) return Outcome::failure;
           buffer.clear();
+          host_text = {};
           state = State::port;
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+          const std::string_view text = host_text.data() != nullptr ? host_text : std::string_view(buffer);
           --pointer_;
-          if (special() && buffer.empty()) {
+          if (special() && text.empty()) {
             error = "host is missing";
             return Outcome::failure;
           }
-          if (has_override && buffer.empty() && (includes_credentials() || port_)) return Outcome::failure;
-          if (!set_host(buffer, !special(), error)) return Outcome::failure;
+          if (has_override && text.empty() && (includes_credentials() || port_)) return Outcome::failure;
+          if (!set_host(text, !special(), error)) return Outcome::failure;
           buffer.clear();
+          host_text = {};
           state = State::path_start;
           if (has_override) return Outcome::ok;
+        } else if (buffer.empty() && host_text.data() == nullptr && c != '[') {
+          // A plain host name: read it straight from the input, without copying it into the buffer.
+          std::ptrdiff_t end = pointer_ + 1;
+          for (; end < size(); ++end) {
+            const char d = input_[static_cast<std::size_t>(end)];
+            if (d == ':' || d == '/' || d == '?' || d == '#' || d == '[' || d == '\\') break;
+          }
+          if (end < size() && input_[static_cast<std::size_t>(end)] == '[') {
+            buffer.append(span(pointer_, end));  // brackets follow: the general path below takes over
+          } else {
+            host_text = span(pointer_, end);
+          }
+          pointer_ = end - 1;
         } else {
+          if (host_text.data() != nullptr) {
+            buffer.assign(host_text);
+            host_text = {};
+          }
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
           buffer.push_back(static_cast<char>(c));
-          if (!inside_brackets) {
-            // Take the rest of a plain host name at once.
-            std::ptrdiff_t end = pointer_ + 1;
-            for (; end < size(); ++end) {
-              const char d = input_[static_cast<std::size_t>(end)];
-              if (d == ':' || d == '/' || d == '?' || d == '#' || d == '[' || d == '\\') break;
-            }
-            buffer.append(span(pointer_ + 1, end));
-            pointer_ = end - 1;
-          }
         }
         break;
 

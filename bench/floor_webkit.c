@@ -1,0 +1,25 @@
+/* The floor for any WebKitGTK program: a window with one web view that loads a URL, trusting the
+ * fixture's certificate for its host, and nothing else. Used by window-start for comparison.
+ *   floor_webkit URL CERT HOST */
+#include <webkit2/webkit2.h>
+
+static void destroyed(GtkWidget *w, gpointer d) { (void)w; (void)d; gtk_main_quit(); }
+
+int main(int argc, char **argv) {
+  if (argc != 4) return 2;
+  gtk_init(NULL, NULL);
+  WebKitWebContext *context = webkit_web_context_new();
+  GError *error = NULL;
+  GTlsCertificate *certificate = g_tls_certificate_new_from_file(argv[2], &error);
+  if (certificate) webkit_web_context_allow_tls_certificate_for_host(context, certificate, argv[3]);
+  GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  gtk_window_set_title(GTK_WINDOW(window), "floor");
+  GtkWidget *view = webkit_web_view_new_with_context(context);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(destroyed), NULL);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_main();
+  return 0;
+}

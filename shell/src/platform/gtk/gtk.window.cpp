@@ -153,7 +153,6 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
     g_object_unref(pixbuf);
   }
 
-  self->reply_context_ = jsc_context_new();
   self->web_context_ = web.context_for(config);
   self->view_ = create_webview(spec, self->web_context_, &GtkNativeWindow::on_message, self.get());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
@@ -241,6 +240,8 @@ gboolean GtkNativeWindow::drain_queue(gpointer data) {
 void GtkNativeWindow::handle_message(const std::string& text, const std::string& view_uri,
                                      WebKitScriptMessageReply* reply) {
   GtkNativeWindow* self = this;
+  // The script context for reply values (a VM of its own) is made on the first page call.
+  if (reply_context_ == nullptr) reply_context_ = jsc_context_new();
   auto pending = std::make_shared<PendingReply>(reply, self->reply_context_, self->backend_, self->alive_,
                                                 &self->unanswered_);
 

@@ -167,30 +167,33 @@ std::expected<UrlPatternInit, PatternError> process_init(const UrlPatternInit& i
     return {};
   };
 
+  // https://urlpattern.spec.whatwg.org/#process-protocol-for-init and the like: a pattern keeps its
+  // text (less the delimiter), a URL part is canonicalised.
+  auto process = [&](const std::optional<std::string>& in, std::optional<std::string>& out, std::string_view prefix,
+                     std::string_view suffix, Canonical (*canonicalize)(std::string_view)) {
+    std::string_view value = *in;
+    if (!prefix.empty() && value.starts_with(prefix)) value.remove_prefix(prefix.size());
+    if (!suffix.empty() && value.ends_with(suffix)) value.remove_suffix(suffix.size());
+    return assign(out, pattern ? Canonical(std::string(value)) : canonicalize(value));
+  };
+
   if (init.protocol) {
-    // https://urlpattern.spec.whatwg.org/#process-protocol-for-init
-    std::string_view stripped = *init.protocol;
-    if (stripped.ends_with(':')) stripped.remove_suffix(1);
-    if (auto r = assign(result.protocol, pattern ? Canonical(std::string(stripped)) : canonicalize_protocol(stripped));
-        !r) {
+    if (auto r = process(init.protocol, result.protocol, "", ":", &canonicalize_protocol); !r) {
       return std::unexpected(r.error());
     }
   }
   if (init.username) {
-    if (auto r = assign(result.username, pattern ? Canonical(*init.username) : canonicalize_username(*init.username));
-        !r) {
+    if (auto r = process(init.username, result.username, "", "", &canonicalize_username); !r) {
       return std::unexpected(r.error());
     }
   }
   if (init.password) {
-    if (auto r = assign(result.password, pattern ? Canonical(*init.password) : canonicalize_password(*init.password));
-        !r) {
+    if (auto r = process(init.password, result.password, "", "", &canonicalize_password); !r) {
       return std::unexpected(r.error());
     }
   }
   if (init.hostname) {
-    if (auto r = assign(result.hostname, pattern ? Canonical(*init.hostname) : canonicalize_hostname(*init.hostname));
-        !r) {
+    if (auto r = process(init.hostname, result.hostname, "", "", &canonicalize_hostname); !r) {
       return std::unexpected(r.error());
     }
   }
@@ -218,19 +221,12 @@ std::expected<UrlPatternInit, PatternError> process_init(const UrlPatternInit& i
     if (auto r = assign(result.pathname, std::move(processed)); !r) return std::unexpected(r.error());
   }
   if (init.search) {
-    std::string_view stripped = *init.search;
-    if (stripped.starts_with('?')) stripped.remove_prefix(1);
-    if (auto r = assign(result.search, pattern ? Canonical(std::string(stripped)) : canonicalize_search(stripped));
-        !r) {
+    if (auto r = process(init.search, result.search, "?", "", &canonicalize_search); !r) {
       return std::unexpected(r.error());
     }
   }
   if (init.hash) {
-    std::string_view stripped = *init.hash;
-    if (stripped.starts_with('#')) stripped.remove_prefix(1);
-    if (auto r = assign(result.hash, pattern ? Canonical(std::string(stripped)) : canonicalize_hash(stripped)); !r) {
-      return std::unexpected(r.error());
-    }
+    if (auto r = process(init.hash, result.hash, "#", "", &canonicalize_hash); !r) return std::unexpected(r.error());
   }
   return result;
 }

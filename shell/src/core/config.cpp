@@ -146,6 +146,17 @@ struct TopLevel {
   AppSection app;
 };
 
+// An optional text of the identity; JSON null leaves it unset.
+Field<TopLevel> identity_field(std::string_view name, std::optional<std::string> Identity::*member) {
+  return {name, [member](TopLevel& t, const Json& v) -> Result<> {
+            if (v.is_null()) return {};
+            auto s = detail::as_string(v);
+            if (!s) return std::unexpected(s.error());
+            t.config.identity.*member = std::move(*s);
+            return {};
+          }};
+}
+
 }  // namespace
 
 Result<Config> parse_config(std::string_view json_text) {
@@ -153,22 +164,8 @@ Result<Config> parse_config(std::string_view json_text) {
   if (!json) return fail("configuration: " + json.error().message);
 
   static const std::array<Field<TopLevel>, 7> kFields{{
-      {"productName",
-       [](TopLevel& t, const Json& v) -> Result<> {
-         if (v.is_null()) return {};
-         auto s = detail::as_string(v);
-         if (!s) return std::unexpected(s.error());
-         t.config.identity.product_name = std::move(*s);
-         return {};
-       }},
-      {"version",
-       [](TopLevel& t, const Json& v) -> Result<> {
-         if (v.is_null()) return {};
-         auto s = detail::as_string(v);
-         if (!s) return std::unexpected(s.error());
-         t.config.identity.version = std::move(*s);
-         return {};
-       }},
+      identity_field("productName", &Identity::product_name),
+      identity_field("version", &Identity::version),
       {"identifier",
        [](TopLevel& t, const Json& v) -> Result<> {
          auto s = detail::as_string(v);

@@ -1,0 +1,408 @@
+#include <windows.h>
+// After windows.h:
+#include <dwmapi.h>
+#include <windowsx.h>
+
+#include "platform/win32/win32_ui.hpp"
+#include "platform/win32/win32_window.hpp"
+
+namespace shell::platform::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"ShellWindow";
+constexpr wchar_t kEdgeClass[] = L"ShellResizeEdge";
+constexpr UINT kLayoutMessage = WM_APP + 1;
+
+RECT work_area_of(HWND hwnd) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+
+}  // namespace
+
+void Win32Window::register_classes() {
+  WNDCLASSEXW window{};
+  window.cbSize = sizeof(window);
+  window.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  window.lpfnWndProc = &Win32Window::window_proc;
+  window.hInstance = GetModuleHandleW(nullptr);
+  window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window.lpszClassName = kWindowClass;
+  RegisterClassExW(&window);
+
+  WNDCLASSEXW edge{};
+  edge.cbSize = sizeof(edge);
+  edge.lpfnWndProc = &Win32Window::edge_proc;
+  edge.hInstance = GetModuleHandleW(nullptr);
+  edge.lpszClassName = kEdgeClass;
+  RegisterClassExW(&edge);
+}
+
+Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec, WindowEvents& events,
+                                                          Backend& backend) {
+  const WindowConfig& config = spec.config;
+  std::unique_ptr<Win32Window> self(new Win32Window(events, config));
+  self->decorated_ = config.decorations;
+
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  if (!config.resizable) style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
+  if (!config.maximizable) style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
+  if (!config.minimizable) style &= ~static_cast<DWORD>(WS_MINIMIZEBOX);
+  DWORD ex_style = 0;
+  if (config.always_on_top) ex_style |= WS_EX_TOPMOST;
+  if (config.skip_taskbar) ex_style |= WS_EX_TOOLWINDOW;
+
+  // The window is made hidden, sized for the system DPI, and corrected once its monitor is known.
+  const UINT dpi = GetDpiForSystem();
+  const double factor = dpi / 96.0;
+  RECT rect{0, 0, static_cast<LONG>(config.width * factor), static_cast<LONG>(config.height * factor)};
+  if (config.decorations) AdjustWindowRectExForDpi(&rect, style, FALSE, ex_style, dpi);
+  int x = CW_USEDEFAULT;
+  int y = CW_USEDEFAULT;
+  if (config.x && config.y) {
+    x = static_cast<int>(*config.x * factor);
+    y = static_cast<int>(*config.y * factor);
+  }
+  const std::wstring title = widen(config.title);
+  HWND hwnd = CreateWindowExW(ex_style, kWindowClass, title.c_str(), style, x, y, rect.right - rect.left,
+                              rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
+  if (hwnd == nullptr) return fail("the window could not be created (os error " + std::to_string(GetLastError()) + ")");
+  self->hwnd_ = hwnd;
+  if (!config.closable) EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  if (config.center) {
+    RECT work = work_area_of(hwnd);
+    RECT now{};
+    GetWindowRect(hwnd, &now);
+    const int w = now.right - now.left;
+    const int h = now.bottom - now.top;
+    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (spec.context != nullptr && spec.context->default_window_icon) {
+    self->icon_ = make_icon(*spec.context->default_window_icon);
+    if (self->icon_ != nullptr) {
+      SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(self->icon_));
+      SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(self->icon_));
+    }
+  }
+  if (config.theme) {
+    BOOL dark = *config.theme == Theme::dark ? TRUE : FALSE;
+    DwmSetWindowAttribute(hwnd, 20 /* immersive dark mode */, &dark, sizeof(dark));
+  }
+  if (config.content_protected) {
+    if (!SetWindowDisplayAffinity(hwnd, 0x11 /* exclude from capture */)) SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
+  }
+  for (HWND& edge : self->edges_) {
+    edge = CreateWindowExW(WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kEdgeClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0,
+                           0, 0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  // Frame changes take effect (the frameless client area) before the web view is sized.
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+
+  auto web = WebViewHost::start(hwnd, spec, events, backend);
+  if (!web) {
+    if (web.error() == wv2::kRuntimeNotFound) {
+      show_missing_runtime_dialog(nullptr);
+      return fail("Could not find the WebView2 Runtime.");
+    }
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(web.error()));
+    return fail(std::string("the WebView2 runtime could not be started (") + code + ")");
+  }
+  self->web_ = std::move(*web);
+  self->layout();
+
+  if (config.fullscreen) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~static_cast<DWORD>(WS_OVERLAPPEDWINDOW)) | WS_POPUP));
+    SetWindowPos(hwnd, HWND_TOP, info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right - info.rcMonitor.left,
+                 info.rcMonitor.bottom - info.rcMonitor.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  }
+  if (config.visible) {
+    ShowWindow(hwnd, config.maximized ? SW_SHOWMAXIMIZED : (config.focus ? SW_SHOW : SW_SHOWNOACTIVATE));
+    UpdateWindow(hwnd);
+  } else if (config.maximized) {
+    ShowWindow(hwnd, SW_MAXIMIZE);
+    ShowWindow(hwnd, SW_HIDE);
+  }
+  return std::unique_ptr<NativeWindow>(std::move(self));
+}
+
+Win32Window::~Win32Window() {
+  web_.reset();  // closes the controller while its parent still exists
+  if (hwnd_ != nullptr) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (icon_ != nullptr) DestroyIcon(icon_);
+}
+
+double Win32Window::scale() const { return GetDpiForWindow(hwnd_) / 96.0; }
+
+int Win32Window::resize_border() const {
+  const UINT dpi = GetDpiForWindow(hwnd_);
+  return GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+}
+
+LRESULT Win32Window::frameless_hit_test(POINT screen) const {
+  if (!config_.resizable || IsZoomed(hwnd_)) return HTCLIENT;
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  const int border = resize_border();
+  const bool left = screen.x < window.left + border;
+  const bool right = screen.x >= window.right - border;
+  const bool top = screen.y < window.top + border;
+  const bool bottom = screen.y >= window.bottom - border;
+  if (top && left) return HTTOPLEFT;
+  if (top && right) return HTTOPRIGHT;
+  if (bottom && left) return HTBOTTOMLEFT;
+  if (bottom && right) return HTBOTTOMRIGHT;
+  if (top) return HTTOP;
+  if (bottom) return HTBOTTOM;
+  if (left) return HTLEFT;
+  if (right) return HTRIGHT;
+  return HTCLIENT;
+}
+
+void Win32Window::layout() {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  if (web_) web_->fit(client);
+  // The edge windows lie above the web view along the client area's rim, only while the window
+  // can be resized by its edges.
+  const bool active = !decorated_ && config_.resizable && !IsZoomed(hwnd_) && !IsIconic(hwnd_);
+  const int b = resize_border();
+  const int w = client.right;
+  const int h = client.bottom;
+  const std::array<RECT, 4> places{RECT{0, 0, w, b}, RECT{0, h - b, w, h}, RECT{0, b, b, h - b}, RECT{w - b, b, w, h - b}};
+  for (std::size_t i = 0; i < edges_.size(); ++i) {
+    if (edges_[i] == nullptr) continue;
+    const RECT& r = places[i];
+    SetWindowPos(edges_[i], HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOACTIVATE | (active ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  }
+}
+
+LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    auto* self = static_cast<Win32Window*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->handle(message, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32Window::edge_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;  // the frame beneath answers with the edge code
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    default:
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_NCCALCSIZE:
+      if (!decorated_ && wparam == TRUE) {
+        // The client area is the whole window; a maximised window stops at the work area, which its
+        // window rectangle overhangs by the frame's width.
+        if (IsZoomed(hwnd_)) reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] = work_area_of(hwnd_);
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST:
+      if (!decorated_) return frameless_hit_test(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+      break;
+    case WM_SIZE:
+      if (web_) web_->set_visible(wparam != SIZE_MINIMIZED);
+      if (wparam != SIZE_MINIMIZED) layout();
+      return 0;
+    case kLayoutMessage:
+      layout();
+      return 0;
+    case WM_PARENTNOTIFY:
+      // The engine put its window into ours: the edges go back on top.
+      if (LOWORD(wparam) == WM_CREATE) PostMessageW(hwnd_, kLayoutMessage, 0, 0);
+      break;
+    case WM_MOVE:
+      if (web_) web_->parent_moved();
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE && web_) web_->focus();
+      break;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      const double s = scale();
+      if (config_.min_width) info->ptMinTrackSize.x = static_cast<LONG>(*config_.min_width * s);
+      if (config_.min_height) info->ptMinTrackSize.y = static_cast<LONG>(*config_.min_height * s);
+      if (config_.max_width) info->ptMaxTrackSize.x = static_cast<LONG>(*config_.max_width * s);
+      if (config_.max_height) info->ptMaxTrackSize.y = static_cast<LONG>(*config_.max_height * s);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      if (config_.background_color) {
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        const Rgba& c = *config_.background_color;
+        HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
+        FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+      }
+      break;
+    case WM_CLOSE:
+      // The shell decides; it destroys the window through this object.
+      events_->close_requested();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+Result<> Win32Window::minimize() {
+  ShowWindow(hwnd_, SW_MINIMIZE);
+  return {};
+}
+
+Result<> Win32Window::maximize() {
+  ShowWindow(hwnd_, SW_MAXIMIZE);
+  return {};
+}
+
+Result<> Win32Window::unmaximize() {
+  ShowWindow(hwnd_, SW_RESTORE);
+  return {};
+}
+
+Result<bool> Win32Window::is_maximized() { return IsZoomed(hwnd_) != FALSE; }
+
+Result<> Win32Window::start_dragging() {
+  // A web view window holds the mouse capture while the button is down. The system's move loop is
+  // modal, so it is posted: it starts after the engine's event handler has returned.
+  ReleaseCapture();
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+  return {};
+}
+
+Result<> Win32Window::set_decorations(bool decorations) {
+  decorated_ = decorations;
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  layout();
+  return {};
+}
+
+Result<> Win32Window::navigate(const weburl::Url& url) {
+  if (!web_) return fail("the window has no web view");
+  return web_->navigate(url.href());
+}
+
+Result<WindowSnapshot> Win32Window::snapshot() {
+  WindowSnapshot s;
+  s.scale_factor = scale();
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd_, &origin);
+  s.outer_x = window.left;
+  s.outer_y = window.top;
+  s.outer_width = static_cast<unsigned>(window.right - window.left);
+  s.outer_height = static_cast<unsigned>(window.bottom - window.top);
+  s.inner_x = origin.x;
+  s.inner_y = origin.y;
+  s.inner_width = static_cast<unsigned>(client.right);
+  s.inner_height = static_cast<unsigned>(client.bottom);
+  const int length = GetWindowTextLengthW(hwnd_);
+  std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(hwnd_, title.data(), length + 1);
+  title.resize(static_cast<std::size_t>(length));
+  s.title = narrow(title);
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  s.maximized = IsZoomed(hwnd_) != FALSE;
+  s.minimized = IsIconic(hwnd_) != FALSE;
+  s.fullscreen = (style & WS_POPUP) != 0;
+  s.focused = GetForegroundWindow() == hwnd_;
+  s.decorated = decorated_;
+  s.resizable = (style & WS_THICKFRAME) != 0;
+  s.visible = IsWindowVisible(hwnd_) != FALSE;
+  s.enabled = IsWindowEnabled(hwnd_) != FALSE;
+  s.maximizable = (style & WS_MAXIMIZEBOX) != 0;
+  s.minimizable = (style & WS_MINIMIZEBOX) != 0;
+  s.closable = config_.closable;
+  s.always_on_top = (ex_style & WS_EX_TOPMOST) != 0;
+  s.theme = config_.theme;
+  return s;
+}
+
+Result<Monitors> Win32Window::monitors() {
+  struct Walk {
+    Monitors out;
+    HMONITOR current;
+  } walk{{}, MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)};
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        auto* w = reinterpret_cast<Walk*>(data);
+        MONITORINFOEXW info{};
+        info.cbSize = sizeof(info);
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        MonitorInfo m;
+        m.name = narrow(info.szDevice);
+        m.x = info.rcMonitor.left;
+        m.y = info.rcMonitor.top;
+        m.width = static_cast<unsigned>(info.rcMonitor.right - info.rcMonitor.left);
+        m.height = static_cast<unsigned>(info.rcMonitor.bottom - info.rcMonitor.top);
+        if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) w->out.primary = w->out.all.size();
+        if (monitor == w->current) w->out.current = w->out.all.size();
+        w->out.all.push_back(std::move(m));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  if (walk.out.current) walk.out.all[*walk.out.current].scale_factor = scale();
+  return walk.out;
+}
+
+Result<std::pair<double, double>> Win32Window::cursor_position() {
+  POINT p{};
+  if (!GetCursorPos(&p)) return fail("the cursor position is not available");
+  return std::pair<double, double>{static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+Result<> Win32Window::toggle_devtools() {
+  if (!web_) return fail("the window has no web view");
+  return web_->open_devtools();
+}
+
+Result<> Win32Window::post_message(std::string json) {
+  if (!web_) return fail("the window has no web view");
+  return web_->post_json(json);
+}
+
+}  // namespace shell::platform::win32

@@ -1,0 +1,30 @@
+// Small pieces of native Windows UI the backend uses: the missing-runtime dialog, icons, and
+// text conversion.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "shell/context.hpp"
+
+namespace shell::platform::win32 {
+
+inline constexpr wchar_t kRuntimeDownloadUrl[] = L"https://developer.microsoft.com/microsoft-edge/webview2/";
+
+// The task dialog shown when no WebView2 runtime is installed: title "Error", the error icon, one
+// OK button, three paragraphs with a link to the runtime's download page (opened in the default
+// handler). Returns when the user dismisses it.
+void show_missing_runtime_dialog(HWND owner);
+
+// The executable's icon group 32512 at the system's icon size, as RGBA pixels.
+Result<Icon> read_icon_resource();
+
+// An icon handle made from RGBA pixels; null on failure. The caller destroys it.
+HICON make_icon(const Icon& icon);
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view wide);
+
+}  // namespace shell::platform::win32

@@ -1,0 +1,57 @@
+// One top-level Win32 window whose client area is one WebView2 web view. Without decorations the
+// frame is removed through WM_NCCALCSIZE while the thick frame and caption styles stay, so the
+// system's snapping, minimise animation and edge resizing keep working; thin edge windows above
+// the web view pass hit tests through to the frame, which answers with the edge codes.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/backend.hpp"
+#include "platform/win32/wv2_webview.hpp"
+
+namespace shell::platform::win32 {
+
+class Win32Window final : public NativeWindow {
+ public:
+  static Result<std::unique_ptr<NativeWindow>> create(const WindowSpec& spec, WindowEvents& events, Backend& backend);
+  static void register_classes();
+  ~Win32Window() override;
+
+  Result<> minimize() override;
+  Result<> maximize() override;
+  Result<> unmaximize() override;
+  Result<bool> is_maximized() override;
+  Result<> start_dragging() override;
+  Result<> set_decorations(bool decorations) override;
+  Result<> navigate(const weburl::Url& url) override;
+  Result<WindowSnapshot> snapshot() override;
+  Result<Monitors> monitors() override;
+  Result<std::pair<double, double>> cursor_position() override;
+  Result<> toggle_devtools() override;
+  Result<> post_message(std::string json) override;
+
+  // The hit-test code for a point (screen coordinates) of a window without decorations.
+  [[nodiscard]] LRESULT frameless_hit_test(POINT screen) const;
+
+ private:
+  Win32Window(WindowEvents& events, const WindowConfig& config) : events_(&events), config_(config) {}
+  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK edge_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void layout();
+  [[nodiscard]] double scale() const;
+  [[nodiscard]] int resize_border() const;
+
+  WindowEvents* events_;
+  WindowConfig config_;
+  HWND hwnd_ = nullptr;
+  HICON icon_ = nullptr;
+  std::array<HWND, 4> edges_{};  // top, bottom, left, right
+  bool decorated_ = true;
+  std::unique_ptr<WebViewHost> web_;
+};
+
+}  // namespace shell::platform::win32

@@ -1,0 +1,428 @@
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/win32/win32_ui.hpp"
+#include "platform/win32/wv2_webview.hpp"
+#include "weburl/url.hpp"
+
+namespace shell::platform::win32 {
+namespace {
+
+using namespace wv2;
+
+// Environment options, passed only when the window record asks for browser arguments or a proxy.
+class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+ public:
+  explicit EnvironmentOptions(std::wstring arguments) : arguments_(std::move(arguments)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIidEnvironmentOptions)) {
+      *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --count_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return copy(arguments_, value); }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy(L"", value); }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+    return copy(L"86.0.616.0", value);
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
+    if (allow == nullptr) return E_POINTER;
+    *allow = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return S_FALSE; }
+
+ private:
+  ~EnvironmentOptions() = default;
+  // Strings handed out are allocated for the caller, who frees them.
+  static HRESULT copy(const std::wstring& text, LPWSTR* out) {
+    if (out == nullptr) return E_POINTER;
+    auto bytes = (text.size() + 1) * sizeof(wchar_t);
+    *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    if (*out == nullptr) return E_OUTOFMEMORY;
+    std::memcpy(*out, text.c_str(), bytes);
+    return S_OK;
+  }
+  std::atomic<ULONG> count_{1};
+  std::wstring arguments_;
+};
+
+// LocalAppData joined with the identifier, or empty (the engine's default) when the known folder
+// cannot be found.
+std::wstring default_user_data_folder(const Context& context) {
+  PWSTR base = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base)) && base != nullptr) {
+    folder = std::wstring(base) + L"\\" + widen(context.config.identity.identifier);
+  }
+  CoTaskMemFree(base);
+  return folder;
+}
+
+std::string start_url(const WindowConfig& config) {
+  if (config.url.kind == WindowUrl::Kind::embedded) {
+    std::string path = config.url.text;
+    if (!path.empty() && path.front() == '/') path.erase(0, 1);
+    return "https://shell.localhost/" + path;
+  }
+  return config.url.text;
+}
+
+}  // namespace
+
+std::wstring top_frame_only(std::string_view source) {
+  return L"(function () {\nif (window !== window.top) return;\n" + widen(source) + L"\n})();";
+}
+
+std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND parent, const WindowSpec& spec,
+                                                                       WindowEvents& events, Backend& backend) {
+  SystemRuntimeProbe probe;
+  auto runtime = find_runtime(probe);
+  if (!runtime) return std::unexpected(runtime.error());
+  std::unique_ptr<WebViewHost> host(new WebViewHost(parent, events, backend));
+  host->runtime_ = std::move(*runtime);
+  host->config_ = spec.config;
+  if (spec.config.data_directory) {
+    host->user_data_folder_ = widen(*spec.config.data_directory);
+  } else if (spec.context != nullptr) {
+    host->user_data_folder_ = default_user_data_folder(*spec.context);
+  }
+  if (spec.config.additional_browser_args) host->browser_arguments_ = widen(*spec.config.additional_browser_args);
+  if (spec.config.proxy_url) {
+    if (!host->browser_arguments_.empty()) host->browser_arguments_ += L" ";
+    host->browser_arguments_ += L"--proxy-server=" + widen(*spec.config.proxy_url);
+  }
+  for (const InitScript& script : spec.init_scripts) {
+    host->scripts_.push_back(script.top_frame_only ? top_frame_only(script.source) : widen(script.source));
+  }
+  if (spec.config.url.kind == WindowUrl::Kind::external) {
+    if (auto home = weburl::parse(spec.config.url.text)) host->home_origin_ = home->origin();
+  }
+  host->pending_url_ = widen(start_url(spec.config));
+  GetClientRect(parent, &host->bounds_);
+  if (HRESULT hr = host->create_environment(); FAILED(hr)) return std::unexpected(hr);
+  return host;
+}
+
+HRESULT WebViewHost::create_environment() {
+  std::weak_ptr<bool> alive = alive_;
+  auto* handler = EnvironmentCompleted::make([this, alive](HRESULT error, ICoreWebView2Environment* environment) {
+    if (alive.expired()) return S_OK;
+    on_environment(error, environment);
+    return S_OK;
+  });
+  ICoreWebView2EnvironmentOptions* options = nullptr;
+  if (!browser_arguments_.empty()) options = new EnvironmentOptions(browser_arguments_);
+  HRESULT hr = wv2::create_environment(runtime_, user_data_folder_, options, handler);
+  if (options != nullptr) options->Release();
+  handler->Release();
+  return hr;
+}
+
+void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* environment) {
+  if (FAILED(error) || environment == nullptr) {
+    std::fprintf(stderr, "error: the web view's environment could not be created (0x%08lx)\n",
+                 static_cast<unsigned long>(error));
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  auto* handler = ControllerCompleted::make([this, alive](HRESULT e, ICoreWebView2Controller* controller) {
+    if (alive.expired()) return S_OK;
+    on_controller(e, controller);
+    return S_OK;
+  });
+  environment->CreateCoreWebView2Controller(parent_, handler);
+  handler->Release();
+}
+
+void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controller) {
+  if (FAILED(error) || controller == nullptr) {
+    std::fprintf(stderr, "error: the web view could not be created (0x%08lx)\n", static_cast<unsigned long>(error));
+    return;
+  }
+  controller->AddRef();
+  controller_ = ComPtr<ICoreWebView2Controller>(controller);
+  if (FAILED(controller->get_CoreWebView2(view_.put())) || !view_) return;
+
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(view_->get_Settings(settings.put())) && settings) {
+    settings->put_IsScriptEnabled(config_.javascript_disabled ? FALSE : TRUE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_AreHostObjectsAllowed(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+#ifdef NDEBUG
+    const bool devtools_default = false;
+#else
+    const bool devtools_default = true;
+#endif
+    settings->put_AreDevToolsEnabled(config_.devtools.value_or(devtools_default) ? TRUE : FALSE);
+    settings->put_IsZoomControlEnabled(config_.zoom_hotkeys_enabled ? TRUE : FALSE);
+    ComPtr<ICoreWebView2Settings4> settings4;
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings4, reinterpret_cast<void**>(settings4.put()))) && settings4) {
+      settings4->put_IsGeneralAutofillEnabled(config_.general_autofill_enabled ? TRUE : FALSE);
+      if (config_.user_agent) settings4->put_UserAgent(widen(*config_.user_agent).c_str());
+    }
+  }
+  if (config_.background_color || config_.transparent) {
+    ComPtr<ICoreWebView2Controller2> controller2;
+    if (SUCCEEDED(controller->QueryInterface(kIidController2, reinterpret_cast<void**>(controller2.put()))) &&
+        controller2) {
+      Color color{0, 0, 0, 0};
+      if (config_.background_color && !config_.transparent) {
+        // The engine takes a fully opaque or fully transparent colour only.
+        color = {static_cast<BYTE>(config_.background_color->a == 0 ? 0 : 255), config_.background_color->r,
+                 config_.background_color->g, config_.background_color->b};
+      }
+      controller2->put_DefaultBackgroundColor(color);
+    }
+  }
+
+  std::weak_ptr<bool> alive = alive_;
+  EventToken token{};
+  auto* message = WebMessageReceived::make([this, alive](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) {
+    if (!alive.expired()) on_message(a);
+    return S_OK;
+  });
+  view_->add_WebMessageReceived(message, &token);
+  message->Release();
+  auto* popup = NewWindowRequested::make([this, alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
+    if (!alive.expired()) on_new_window(a);
+    return S_OK;
+  });
+  view_->add_NewWindowRequested(popup, &token);
+  popup->Release();
+  auto* permission =
+      PermissionRequested::make([this, alive](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* a) {
+        if (!alive.expired()) on_permission(a);
+        return S_OK;
+      });
+  view_->add_PermissionRequested(permission, &token);
+  permission->Release();
+  auto* failed = ProcessFailed::make([this, alive](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) {
+    if (!alive.expired()) on_process_failed(a);
+    return S_OK;
+  });
+  view_->add_ProcessFailed(failed, &token);
+  failed->Release();
+
+  controller->put_Bounds(bounds_);
+  controller->put_IsVisible(visible_ ? TRUE : FALSE);
+
+  // The first page is loaded only once every script is in force.
+  scripts_pending_ = scripts_.size();
+  if (scripts_pending_ == 0) {
+    script_added();
+    return;
+  }
+  ++scripts_pending_;  // held until every script has been handed over
+  for (const std::wstring& script : scripts_) {
+    auto* added = AddScriptCompleted::make([this, alive](HRESULT, LPCWSTR) {
+      if (!alive.expired()) script_added();
+      return S_OK;
+    });
+    if (FAILED(view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added))) script_added();
+    added->Release();
+  }
+  script_added();
+}
+
+void WebViewHost::script_added() {
+  if (scripts_pending_ > 0) --scripts_pending_;
+  if (scripts_pending_ > 0 || ready_ || !view_) return;
+  ready_ = true;
+  if (!pending_url_.empty()) view_->Navigate(pending_url_.c_str());
+}
+
+void WebViewHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  // The caller's URL is the engine's: the document that posted the message.
+  CoString source;
+  CoString json;
+  args->get_Source(source.put());
+  if (FAILED(args->get_WebMessageAsJson(json.put()))) return;
+  auto envelope = nlohmann::json::parse(narrow(json.get()), nullptr, /*allow_exceptions=*/false);
+  if (!envelope.is_object()) return;
+  auto id_field = envelope.find("id");
+  auto text_field = envelope.find("message");
+  if (id_field == envelope.end() || !id_field->is_number_integer() || text_field == envelope.end() ||
+      !text_field->is_string()) {
+    return;
+  }
+  const std::int64_t id = id_field->get<std::int64_t>();
+  PageCall call;
+  auto message = nlohmann::json::parse(text_field->get<std::string>(), nullptr, /*allow_exceptions=*/false);
+  if (message.is_object()) {
+    if (auto it = message.find("cmd"); it != message.end() && it->is_string()) call.command = it->get<std::string>();
+    if (auto it = message.find("key"); it != message.end() && it->is_string()) call.key = it->get<std::string>();
+    if (auto it = message.find("payload"); it != message.end()) call.payload = it->dump();
+  }
+  if (call.payload.empty()) call.payload = "{}";
+  call.caller_url = narrow(source.get());
+  std::weak_ptr<bool> alive = alive_;
+  Backend* backend = backend_;
+  call.reply = [this, alive, backend, id](bool ok, std::string body) {
+    auto send = [this, alive, id, ok, body = std::move(body)] {
+      if (!alive.expired()) reply(id, ok, body);
+    };
+    if (backend->on_loop_thread()) {
+      send();
+    } else {
+      backend->post(std::move(send));
+    }
+  };
+  events_->page_call(std::move(call));
+}
+
+void WebViewHost::reply(std::int64_t id, bool ok, const std::string& body) {
+  if (!view_) return;
+  // The body travels as a JSON string: the bridge parses a resolved value, and hands a rejection's
+  // text to the page as it is. Nothing of it is run as script.
+  nlohmann::json message{{"__shellReply", id}, {"ok", ok}, {"body", body}};
+  view_->PostWebMessageAsJson(widen(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
+}
+
+void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  // No second window is made; web and mail addresses go to the system's default handler.
+  args->put_Handled(TRUE);
+  CoString uri;
+  if (FAILED(args->get_Uri(uri.put()))) return;
+  auto url = weburl::parse(narrow(uri.get()));
+  if (url && (url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto")) {
+    ShellExecuteW(nullptr, L"open", widen(url->href()).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+}
+
+void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args) {
+  CoString uri;
+  args->get_Uri(uri.put());
+  auto page = weburl::parse(narrow(uri.get()));
+  const std::string origin = page ? page->origin() : "null";
+  PermissionKind kind = 0;
+  args->get_PermissionKind(&kind);
+  if (kind == kPermissionNotifications) {
+    // Notifications from the window's own page (the service) are expected of a chat client.
+    args->put_State(!home_origin_.empty() && origin == home_origin_ ? kPermissionAllow : kPermissionDeny);
+    return;
+  }
+  if ((kind == kPermissionMicrophone || kind == kPermissionCamera) && origin != "null") {
+    if (auto known = media_answers_.find(origin); known != media_answers_.end()) {
+      args->put_State(known->second ? kPermissionAllow : kPermissionDeny);
+      return;
+    }
+    // The user decides, once per origin and run. The question is asked after this handler has
+    // returned (no modal loop inside the engine's event), through a deferral.
+    ComPtr<ICoreWebView2Deferral> deferral;
+    if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
+      args->put_State(kPermissionDeny);
+      return;
+    }
+    args->AddRef();
+    ComPtr<ICoreWebView2PermissionRequestedEventArgs> held(args);
+    std::weak_ptr<bool> alive = alive_;
+    backend_->post([this, alive, held, deferral, origin] {
+      bool allow = false;
+      if (!alive.expired()) {
+        auto known = media_answers_.find(origin);
+        if (known != media_answers_.end()) {
+          allow = known->second;
+        } else {
+          const std::wstring question = L"Allow " + widen(origin) + L" to use your microphone and camera?";
+          allow = MessageBoxW(parent_, question.c_str(), L"Permission", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+                  IDYES;
+          media_answers_[origin] = allow;
+        }
+      }
+      held->put_State(allow ? kPermissionAllow : kPermissionDeny);
+      deferral->Complete();
+    });
+    return;
+  }
+  // Every other request is denied.
+  args->put_State(kPermissionDeny);
+}
+
+void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  ProcessFailedKind kind = -1;
+  args->get_ProcessFailedKind(&kind);
+  const ULONGLONG now = GetTickCount64();
+  const bool crash_loop = last_crash_ != 0 && now - last_crash_ < 5000;
+  if (kind == kBrowserProcessExited) {
+    // The web view is gone with its browser process: a new one is made, unless it keeps failing.
+    last_crash_ = now;
+    controller_.reset();
+    view_.reset();
+    ready_ = false;
+    if (crash_loop) return;
+    std::weak_ptr<bool> alive = alive_;
+    backend_->post([this, alive] {
+      if (!alive.expired()) create_environment();
+    });
+  } else if (kind == kRenderProcessExited) {
+    last_crash_ = now;
+    if (!crash_loop && view_) view_->Reload();
+  }
+}
+
+void WebViewHost::fit(const RECT& client) {
+  bounds_ = client;
+  if (controller_) controller_->put_Bounds(client);
+}
+
+void WebViewHost::set_visible(bool visible) {
+  visible_ = visible;
+  if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
+}
+
+void WebViewHost::parent_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void WebViewHost::focus() {
+  if (controller_) controller_->MoveFocus(kMoveFocusProgrammatic);
+}
+
+Result<> WebViewHost::navigate(const std::string& url) {
+  pending_url_ = widen(url);
+  if (!ready_ || !view_) return {};  // goes when the web view is ready
+  HRESULT hr = view_->Navigate(pending_url_.c_str());
+  if (FAILED(hr)) return fail("navigation failed (0x" + std::to_string(static_cast<unsigned long>(hr)) + ")");
+  return {};
+}
+
+Result<> WebViewHost::post_json(const std::string& json) {
+  if (!view_) return fail("the web view is not ready");
+  nlohmann::json message{{"__shellEvent", json}};
+  view_->PostWebMessageAsJson(widen(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
+  return {};
+}
+
+Result<> WebViewHost::open_devtools() {
+  if (!view_) return fail("the web view is not ready");
+  view_->OpenDevToolsWindow();
+  return {};
+}
+
+WebViewHost::~WebViewHost() {
+  *alive_ = false;
+  view_.reset();
+  if (controller_) controller_->Close();
+  controller_.reset();
+}
+
+}  // namespace shell::platform::win32

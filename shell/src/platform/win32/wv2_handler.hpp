@@ -1,0 +1,113 @@
+// Our COM objects for WebView2's completion and event handlers: IUnknown with a reference count,
+// answering QueryInterface for IUnknown and the handler's own IID only, and an Invoke that calls a
+// std::function. Handlers run on the UI thread, one at a time.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <utility>
+
+#include "platform/win32/wv2_com.hpp"
+
+namespace shell::platform::win32::wv2 {
+
+template <typename Interface, const IID& kIid, typename A, typename B>
+class Handler final : public Interface {
+ public:
+  using Body = std::function<HRESULT(A, B)>;
+
+  // Returns a handler holding one reference, which the caller releases.
+  static Interface* make(Body body) { return new Handler(std::move(body)); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --count_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return body_ ? body_(a, b) : S_OK; }
+
+ private:
+  explicit Handler(Body body) : body_(std::move(body)) {}
+  ~Handler() = default;
+  std::atomic<ULONG> count_{1};
+  Body body_;
+};
+
+using EnvironmentCompleted = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                     kIidEnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
+using ControllerCompleted = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                    kIidControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>;
+using AddScriptCompleted =
+    Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, kIidAddScriptCompletedHandler, HRESULT,
+            LPCWSTR>;
+using WebMessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler, kIidWebMessageReceivedHandler,
+                                   ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>;
+using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler, kIidNewWindowRequestedHandler,
+                                   ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using ProcessFailed = Handler<ICoreWebView2ProcessFailedEventHandler, kIidProcessFailedHandler, ICoreWebView2*,
+                              ICoreWebView2ProcessFailedEventArgs*>;
+using PermissionRequested = Handler<ICoreWebView2PermissionRequestedEventHandler, kIidPermissionRequestedHandler,
+                                    ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*>;
+
+// Holds one reference to a COM object and releases it.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  explicit ComPtr(T* adopted) : p_(adopted) {}
+  ComPtr(const ComPtr& other) : p_(other.p_) {
+    if (p_ != nullptr) p_->AddRef();
+  }
+  ComPtr& operator=(ComPtr other) {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~ComPtr() { reset(); }
+  void reset() {
+    if (p_ != nullptr) p_->Release();
+    p_ = nullptr;
+  }
+  T** put() {
+    reset();
+    return &p_;
+  }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// A string the callee allocated with CoTaskMemAlloc, freed when this goes.
+class CoString {
+ public:
+  CoString() = default;
+  CoString(const CoString&) = delete;
+  CoString& operator=(const CoString&) = delete;
+  ~CoString() { CoTaskMemFree(p_); }
+  LPWSTR* put() {
+    CoTaskMemFree(p_);
+    p_ = nullptr;
+    return &p_;
+  }
+  [[nodiscard]] const wchar_t* get() const { return p_ != nullptr ? p_ : L""; }
+
+ private:
+  LPWSTR p_ = nullptr;
+};
+
+}  // namespace shell::platform::win32::wv2

@@ -1,0 +1,106 @@
+// One WebView2 web view hosted in a top-level window: environment and controller creation through
+// our loader, the initialisation scripts, page calls in and replies out as web messages, new-window
+// and permission requests, and recovery from a crashed browser process.
+#pragma once
+
+#include <windows.h>
+
+#include <expected>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/win32/wv2_handler.hpp"
+#include "platform/win32/wv2_loader.hpp"
+
+namespace shell::platform::win32 {
+
+// The bridge's transport over WebView2's web messages: each call is posted as {id, message}; the
+// reply comes back as a message {"__shellReply": id, "ok": bool, "body": text}, and native events
+// as {"__shellEvent": text}. Both are data that the page parses.
+inline constexpr std::string_view kWebView2Transport = R"js((function () {
+  var webview = window.chrome && window.chrome.webview;
+  if (!webview) return function () { return Promise.reject('the page bridge is not available'); };
+  var post = webview.postMessage.bind(webview);
+  var pending = new Map();
+  var next = 1;
+  webview.addEventListener('message', function (event) {
+    var data = event.data;
+    if (!data || typeof data !== 'object') return;
+    if (typeof data.__shellEvent === 'string') {
+      if (window.__SHELL_INTERNALS__) window.__SHELL_INTERNALS__.receive(data.__shellEvent);
+      return;
+    }
+    var entry = pending.get(data.__shellReply);
+    if (!entry) return;
+    pending.delete(data.__shellReply);
+    if (data.ok) entry.resolve(data.body); else entry.reject(data.body);
+  });
+  return function (message) {
+    return new Promise(function (resolve, reject) {
+      var id = next++;
+      pending.set(id, { resolve: resolve, reject: reject });
+      post({ id: id, message: message });
+    });
+  };
+})())js";
+
+// The script text registered for a top-frame-only script: WebView2 runs document-created scripts
+// in every frame, so the script checks for itself.
+std::wstring top_frame_only(std::string_view source);
+
+class WebViewHost {
+ public:
+  // Starts creating the web view in `parent`. kRuntimeNotFound when no runtime is installed; any
+  // other HRESULT when the runtime could not be started.
+  static std::expected<std::unique_ptr<WebViewHost>, HRESULT> start(HWND parent, const WindowSpec& spec,
+                                                                   WindowEvents& events, Backend& backend);
+  ~WebViewHost();
+  WebViewHost(const WebViewHost&) = delete;
+  WebViewHost& operator=(const WebViewHost&) = delete;
+
+  void fit(const RECT& client);  // the web view fills this part of the parent's client area
+  void set_visible(bool visible);
+  void parent_moved();
+  void focus();
+  Result<> navigate(const std::string& url);
+  Result<> post_json(const std::string& json);
+  Result<> open_devtools();
+  [[nodiscard]] HWND parent() const { return parent_; }
+
+ private:
+  WebViewHost(HWND parent, WindowEvents& events, Backend& backend) : parent_(parent), events_(&events), backend_(&backend) {}
+  HRESULT create_environment();
+  void on_environment(HRESULT error, wv2::ICoreWebView2Environment* environment);
+  void on_controller(HRESULT error, wv2::ICoreWebView2Controller* controller);
+  void script_added();
+  void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
+  void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs* args);
+  void on_permission(wv2::ICoreWebView2PermissionRequestedEventArgs* args);
+  void on_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args);
+  void reply(std::int64_t id, bool ok, const std::string& body);
+
+  HWND parent_;
+  WindowEvents* events_;
+  Backend* backend_;
+  wv2::RuntimeLocation runtime_;
+  std::wstring user_data_folder_;
+  std::wstring browser_arguments_;
+  std::vector<std::wstring> scripts_;
+  WindowConfig config_;
+  std::string home_origin_;
+  wv2::ComPtr<wv2::ICoreWebView2Controller> controller_;
+  wv2::ComPtr<wv2::ICoreWebView2> view_;
+  std::size_t scripts_pending_ = 0;
+  bool ready_ = false;          // scripts in force: navigations may go
+  std::wstring pending_url_;    // where to go once ready
+  RECT bounds_{};
+  bool visible_ = true;
+  std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
+  ULONGLONG last_crash_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace shell::platform::win32

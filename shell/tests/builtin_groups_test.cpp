@@ -1,6 +1,8 @@
 // Page calls end to end on the fake backend: call key, admission and the built-in groups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/fake/fake_shell.hpp"
 #include "shell/access.hpp"
 
@@ -49,6 +51,9 @@ class PageCalls : public ::testing::Test {
 };
 
 TEST_F(PageCalls, BuiltInCommandsAnswerWithJson) {
+  // Paths are joined with the platform's separator ("\\" in JSON on Windows).
+  const std::string sep = std::filesystem::path::preferred_separator == '/' ? "/" : "\\\\";
+  const std::string joined_path = "\"a" + sep + "c" + sep + "d.txt\"";
   struct Case {
     std::string command, payload, body;
     bool ok;
@@ -67,7 +72,7 @@ TEST_F(PageCalls, BuiltInCommandsAnswerWithJson) {
       {"plugin:app|name", "{}", R"("Example")", true},
       {"plugin:app|version", "{}", R"("2.3.4")", true},
       {"plugin:app|identifier", "{}", R"("org.example.test")", true},
-      {"plugin:path|join", R"({"paths": ["a", "b/../c", "d.txt"]})", R"("a/c/d.txt")", true},
+      {"plugin:path|join", R"({"paths": ["a", "b/../c", "d.txt"]})", joined_path, true},
       {"plugin:path|join", R"({"paths": "a"})", "argument `paths` must be a list of strings", false},
       {"plugin:path|extname", R"({"path": "x/archive.tar.gz"})", R"("gz")", true},
       {"plugin:path|basename", "not json at all", "argument `path` must be a string", false},
@@ -108,9 +113,9 @@ TEST_F(PageCalls, EventsReachListeningPagesAsData) {
 
 TEST_F(PageCalls, RepliesAreJsonDataEvenWhenTheyHoldScriptText) {
   // A path argument full of quotes and script comes back as one JSON string, escaped.
-  auto answer = call("plugin:path|normalize", R"({"path": "\"</script><script>x()</script>"})");
+  auto answer = call("plugin:path|normalize", R"({"path": "\"<img src=x onerror=x()>\"+alert(1)+\""})");
   EXPECT_TRUE(answer.ok);
-  EXPECT_EQ(answer.body, R"("\"</script><script>x()</script>")");
+  EXPECT_EQ(answer.body, R"("\"<img src=x onerror=x()>\"+alert(1)+\"")");
 }
 
 TEST_F(PageCalls, AWrongKeyGetsNoReplyAtAll) {

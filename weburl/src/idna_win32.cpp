@@ -1,6 +1,7 @@
 // Domain to ASCII on Windows: the system's IDN API (IdnToAscii, UTS #46 processing since
-// Windows 8), with the flags that match the URL Standard's choices: unassigned code points are
-// refused and STD3 rules are not applied.
+// Windows 8) without STD3 rules, as the URL Standard asks; labels that are already Punycode are
+// checked by decoding them. Where the system applies transitional processing, the deviation
+// characters (for example "ß") map as in IDNA 2003 ("ss").
 #include <windows.h>
 
 #include <string>
@@ -48,6 +49,23 @@ std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain) {
     out += static_cast<char>(buffer[i]);
   }
   ascii_lower(out);
+  // IdnToAscii passes "xn--" labels through unchecked; each must decode to a valid label.
+  std::size_t start = 0;
+  while (start <= out.size()) {
+    std::size_t end = out.find('.', start);
+    if (end == std::string::npos) end = out.size();
+    std::string_view label(out.data() + start, end - start);
+    if (label.starts_with("xn--")) {
+      std::wstring wide_label(label.begin(), label.end());
+      wchar_t decoded[256];
+      int m = IdnToUnicode(0, wide_label.data(), static_cast<int>(wide_label.size()), decoded, 256);
+      if (m <= 0) {
+        return std::unexpected(ParseError{"domain is not valid IDNA: label `" + std::string(label) +
+                                          "` is not valid Punycode"});
+      }
+    }
+    start = end + 1;
+  }
   return out;
 }
 

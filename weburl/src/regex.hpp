@@ -6,6 +6,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,10 @@ class Regex {
   explicit Regex(void* code) : code_(code) {}
   void* code_;  // pcre2_code_8*
 };
+
+// Rewrites ECMAScript forms the engines do not read: "[^]" (any code point), "[]" (none), and the
+// "v" flag's nested classes, subtraction and intersection, as lookaround groups.
+std::string translate_ecmascript(std::string_view pattern);
 
 // Unicode identifier classes for group names: ID_Start (with "$" and "_") or ID_Continue (with
 // "$", ZWNJ and ZWJ).

@@ -9,6 +9,7 @@
 
 #include "weburl/pattern.hpp"
 #include "weburl/url.hpp"
+#include "platform_expected_failures.hpp"
 #include "wpt_json.hpp"
 
 namespace weburl {
@@ -236,7 +237,7 @@ TEST(PatternWpt, UrlPatternTestData) {
       continue;
     }
     ++failed;
-    if (kExpectedFailures.contains(key)) {
+    if (kExpectedFailures.contains(key) || testing::kPlatformPatternExpectedFailures.contains(key)) {
       ++expected_failures;
       continue;
     }
@@ -244,7 +245,8 @@ TEST(PatternWpt, UrlPatternTestData) {
   }
   std::cout << "urlpatterntestdata.json: " << passed << " passed, " << failed << " failed (" << expected_failures
             << " of them on the expected-failure list)\n";
-  EXPECT_EQ(expected_failures, static_cast<int>(kExpectedFailures.size()))
+  EXPECT_EQ(expected_failures,
+            static_cast<int>(kExpectedFailures.size() + testing::kPlatformPatternExpectedFailures.size()))
       << "an expected failure now passes or is gone: update the list";
 }
 

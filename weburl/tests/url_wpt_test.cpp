@@ -7,12 +7,15 @@
 #include <set>
 
 #include "weburl/url.hpp"
+#include "platform_expected_failures.hpp"
 #include "wpt_json.hpp"
 
 namespace weburl {
 namespace {
 
 using testing::field;
+using testing::kPlatformSetterExpectedFailures;
+using testing::kPlatformUrlExpectedFailures;
 using testing::read_wpt_file;
 
 // Inputs of urltestdata.json that we fail on purpose, each with its reason.
@@ -74,7 +77,7 @@ TEST(UrlWpt, UrlTestData) {
       ++passed;
       continue;
     }
-    if (kUrlExpectedFailures.contains(input)) {
+    if (kUrlExpectedFailures.contains(input) || kPlatformUrlExpectedFailures.contains(input)) {
       ++expected_failures;
       ++failed;
       continue;
@@ -84,7 +87,7 @@ TEST(UrlWpt, UrlTestData) {
   }
   std::cout << "urltestdata.json: " << passed << " passed, " << failed << " failed (" << expected_failures
             << " of them on the expected-failure list)\n";
-  EXPECT_EQ(expected_failures, static_cast<int>(kUrlExpectedFailures.size()))
+  EXPECT_EQ(expected_failures, static_cast<int>(kUrlExpectedFailures.size() + kPlatformUrlExpectedFailures.size()))
       << "an expected failure now passes or is gone: update the list";
 }
 
@@ -130,7 +133,8 @@ TEST(UrlWpt, SettersTests) {
         continue;
       }
       ++failed;
-      if (kSetterExpectedFailures.contains(setter + "|" + href + "|" + value)) {
+      if (const std::string key = setter + "|" + href + "|" + value;
+          kSetterExpectedFailures.contains(key) || kPlatformSetterExpectedFailures.contains(key)) {
         ++expected_failures;
         continue;
       }
@@ -139,7 +143,8 @@ TEST(UrlWpt, SettersTests) {
   }
   std::cout << "setters_tests.json: " << passed << " passed, " << failed << " failed (" << expected_failures
             << " of them on the expected-failure list)\n";
-  EXPECT_EQ(expected_failures, static_cast<int>(kSetterExpectedFailures.size()))
+  EXPECT_EQ(expected_failures,
+            static_cast<int>(kSetterExpectedFailures.size() + kPlatformSetterExpectedFailures.size()))
       << "an expected failure now passes or is gone: update the list";
 }
 

@@ -42,6 +42,43 @@ void Win32Window::register_classes() {
 
 Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec, WindowEvents& events,
                                                           Backend& backend) {
+  auto frame = create_frame(spec, events);
+  if (!frame) return std::unexpected(frame.error());
+  std::unique_ptr<Win32Window> self = std::move(*frame);
+  const WindowConfig& config = spec.config;
+  HWND hwnd = self->hwnd_;
+  auto web = WebViewHost::start(hwnd, spec, events, backend);
+  if (!web) {
+    if (web.error() == wv2::kRuntimeNotFound) {
+      show_missing_runtime_dialog(nullptr);
+      return fail("Could not find the WebView2 Runtime.");
+    }
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(web.error()));
+    return fail(std::string("the WebView2 runtime could not be started (") + code + ")");
+  }
+  self->web_ = std::move(*web);
+  self->layout();
+  if (config.fullscreen) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~static_cast<DWORD>(WS_OVERLAPPEDWINDOW)) | WS_POPUP));
+    SetWindowPos(hwnd, HWND_TOP, info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right - info.rcMonitor.left,
+                 info.rcMonitor.bottom - info.rcMonitor.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  }
+  if (config.visible) {
+    ShowWindow(hwnd, config.maximized ? SW_SHOWMAXIMIZED : (config.focus ? SW_SHOW : SW_SHOWNOACTIVATE));
+    UpdateWindow(hwnd);
+  } else if (config.maximized) {
+    ShowWindow(hwnd, SW_MAXIMIZE);
+    ShowWindow(hwnd, SW_HIDE);
+  }
+  return std::unique_ptr<NativeWindow>(std::move(self));
+}
+
+Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec& spec, WindowEvents& events) {
   const WindowConfig& config = spec.config;
   std::unique_ptr<Win32Window> self(new Win32Window(events, config));
   self->decorated_ = config.decorations;
@@ -101,35 +138,8 @@ Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec
   // Frame changes take effect (the frameless client area) before the web view is sized.
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
-  auto web = WebViewHost::start(hwnd, spec, events, backend);
-  if (!web) {
-    if (web.error() == wv2::kRuntimeNotFound) {
-      show_missing_runtime_dialog(nullptr);
-      return fail("Could not find the WebView2 Runtime.");
-    }
-    char code[16];
-    std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(web.error()));
-    return fail(std::string("the WebView2 runtime could not be started (") + code + ")");
-  }
-  self->web_ = std::move(*web);
   self->layout();
-
-  if (config.fullscreen) {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
-    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~static_cast<DWORD>(WS_OVERLAPPEDWINDOW)) | WS_POPUP));
-    SetWindowPos(hwnd, HWND_TOP, info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right - info.rcMonitor.left,
-                 info.rcMonitor.bottom - info.rcMonitor.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
-  }
-  if (config.visible) {
-    ShowWindow(hwnd, config.maximized ? SW_SHOWMAXIMIZED : (config.focus ? SW_SHOW : SW_SHOWNOACTIVATE));
-    UpdateWindow(hwnd);
-  } else if (config.maximized) {
-    ShowWindow(hwnd, SW_MAXIMIZE);
-    ShowWindow(hwnd, SW_HIDE);
-  }
-  return std::unique_ptr<NativeWindow>(std::move(self));
+  return self;
 }
 
 Win32Window::~Win32Window() {

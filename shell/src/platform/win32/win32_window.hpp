@@ -17,6 +17,11 @@ namespace shell::platform::win32 {
 class Win32Window final : public NativeWindow {
  public:
   static Result<std::unique_ptr<NativeWindow>> create(const WindowSpec& spec, WindowEvents& events, Backend& backend);
+  // The native window alone, hidden, without its web view (create() adds the web view and shows
+  // it). Tests use it to check the frame where no web view runtime is installed.
+  static Result<std::unique_ptr<Win32Window>> create_frame(const WindowSpec& spec, WindowEvents& events);
+  [[nodiscard]] HWND hwnd() const { return hwnd_; }
+  [[nodiscard]] const std::array<HWND, 4>& edges() const { return edges_; }
   static void register_classes();
   ~Win32Window() override;
 

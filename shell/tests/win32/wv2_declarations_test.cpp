@@ -1,0 +1,108 @@
+// Our WebView2 declarations against the interface facts: every checked method sits at its vtable
+// slot, and every IID reads as its GUID. A missing or reordered method, or a stray destructor in an
+// interface, moves the slots and fails here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win32/wv2_com.hpp"
+
+namespace wv2 = shell::platform::win32::wv2;
+
+namespace {
+
+// The vtable slot of a virtual member function: g++ (Itanium ABI) stores 1 + its byte offset in
+// the vtable in the pointer-to-member's first word.
+template <typename F>
+std::size_t slot_of(F member) {
+  static_assert(sizeof(F) == 2 * sizeof(std::uintptr_t));
+  std::uintptr_t words[2];
+  std::memcpy(words, &member, sizeof(words));
+  EXPECT_EQ(words[0] % sizeof(void*), 1u) << "not a virtual function";
+  return (words[0] - 1) / sizeof(void*);
+}
+
+std::string guid_text(const IID& iid) {
+  wchar_t buffer[64];
+  int n = StringFromGUID2(iid, buffer, 64);
+  return std::string(buffer, buffer + (n > 0 ? n - 1 : 0));
+}
+
+}  // namespace
+
+TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
+  using namespace wv2;
+  EXPECT_EQ(slot_of(&ICoreWebView2Environment::CreateCoreWebView2Controller), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Environment::remove_NewBrowserVersionAvailable), 7u);
+
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::put_IsVisible), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::put_Bounds), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::MoveFocus), 12u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::NotifyParentWindowPositionChanged), 23u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::Close), 24u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::get_CoreWebView2), 25u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller2::put_DefaultBackgroundColor), 27u);
+
+  EXPECT_EQ(slot_of(&ICoreWebView2::get_Settings), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::Navigate), 5u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_NavigationStarting), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_NavigationCompleted), 15u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_PermissionRequested), 23u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_ProcessFailed), 25u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::AddScriptToExecuteOnDocumentCreated), 27u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::Reload), 31u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::PostWebMessageAsJson), 32u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_WebMessageReceived), 34u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_NewWindowRequested), 44u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_DocumentTitleChanged), 46u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::OpenDevToolsWindow), 51u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::remove_WindowCloseRequested), 60u);
+
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_IsScriptEnabled), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_IsWebMessageEnabled), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_IsStatusBarEnabled), 10u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_AreDevToolsEnabled), 12u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_AreDefaultContextMenusEnabled), 14u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_IsBuiltInErrorPageEnabled), 20u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings4::put_UserAgent), 22u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings4::put_IsGeneralAutofillEnabled), 28u);
+
+  EXPECT_EQ(slot_of(&ICoreWebView2WebMessageReceivedEventArgs::get_Source), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs::put_Handled), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures), 10u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs::put_State), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs::GetDeferral), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Deferral::Complete), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2EnvironmentOptions::put_AllowSingleSignOnUsingOSPrimaryAccount), 10u);
+
+  EXPECT_EQ(slot_of(&ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebMessageReceivedEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventHandler::Invoke), 3u);
+}
+
+TEST(WebView2Declarations, IidsReadAsTheirGuids) {
+  using namespace wv2;
+  const std::pair<const IID*, const char*> cases[] = {
+      {&kIidEnvironment, "{B96D755E-0319-4E92-A296-23436F46A1FC}"},
+      {&kIidController, "{4D00C0D1-9434-4EB6-8078-8697A560334F}"},
+      {&kIidController2, "{C979903E-D4CA-4228-92EB-47EE3FA96EAB}"},
+      {&kIidWebView, "{76ECEACB-0462-4D94-AC83-423A6793775E}"},
+      {&kIidSettings, "{E562E4F0-D7FA-43AC-8D71-C05150499F00}"},
+      {&kIidSettings4, "{CB56846C-4168-4D53-B04F-03B6D6796FF2}"},
+      {&kIidEnvironmentOptions, "{2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}"},
+      {&kIidEnvironmentCompletedHandler, "{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}"},
+      {&kIidControllerCompletedHandler, "{6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}"},
+      {&kIidAddScriptCompletedHandler, "{B99369F3-9B11-47B5-BC6F-8E7895FCEA17}"},
+      {&kIidWebMessageReceivedHandler, "{57213F19-00E6-49FA-8E07-898EA01ECBD2}"},
+      {&kIidNewWindowRequestedHandler, "{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}"},
+      {&kIidProcessFailedHandler, "{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}"},
+      {&kIidPermissionRequestedHandler, "{15E1C6A3-C72A-4DF3-91D7-D097FBEC6BFD}"},
+      {&kIidDocumentTitleChangedHandler, "{F5F2B923-953E-4042-9F95-F3A118E1AFD4}"},
+  };
+  for (const auto& [iid, text] : cases) EXPECT_EQ(guid_text(*iid), text);
+}

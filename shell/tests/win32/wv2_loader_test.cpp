@@ -1,0 +1,118 @@
+// The runtime search against a fake registry and file system (FakeRuntimeProbe), and our COM
+// handler objects.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/win32/wv2_handler.hpp"
+#include "platform/win32/wv2_loader.hpp"
+
+namespace wv2 = shell::platform::win32::wv2;
+
+namespace {
+
+class FakeRuntimeProbe final : public wv2::RuntimeProbe {
+ public:
+  std::map<std::pair<HKEY, std::wstring>, std::wstring> values;  // (root, value name) -> text
+  std::set<std::wstring> files;
+  std::vector<std::wstring> keys_read;
+
+  std::optional<std::wstring> read_string(HKEY root, const std::wstring& key, const std::wstring& value) override {
+    keys_read.push_back(key);
+    auto it = values.find({root, value});
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  }
+  bool file_exists(const std::wstring& path) override { return files.contains(path); }
+};
+
+const std::wstring kFolder = L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\120.0.2210.91";
+const std::wstring kDll = kFolder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+
+}  // namespace
+
+TEST(RuntimeSearch, FindsTheStableRuntimeMachineWideThenPerUser) {
+  struct Case {
+    const char* what;
+    std::wstring machine;  // EBWebView under HKLM ("" = absent)
+    std::wstring user;     // under HKCU
+    std::set<std::wstring> files;
+    std::optional<std::wstring> found;  // the DLL, or nothing (not found)
+  };
+  const std::wstring user_folder = L"C:\\Users\\u\\AppData\\Local\\Microsoft\\EdgeWebView\\Application\\131.0.2903.70";
+  const std::wstring user_dll = user_folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  const Case cases[] = {
+      {"machine-wide install", kFolder, L"", {kDll}, kDll},
+      {"trailing NULs from the registry", kFolder + std::wstring(2, L'\0'), L"", {kDll}, kDll},
+      {"trailing backslash", kFolder + L"\\", L"", {kDll}, kDll},
+      {"per-user install only", L"", user_folder, {user_dll}, user_dll},
+      {"machine-wide wins over per-user", kFolder, user_folder, {kDll, user_dll}, kDll},
+      {"machine key without its DLL falls back to the user's", kFolder, user_folder, {user_dll}, user_dll},
+      {"key present, DLL missing", kFolder, L"", {}, std::nullopt},
+      {"version below 86.0.616.0", L"C:\\x\\86.0.615.99", L"", {L"C:\\x\\86.0.615.99\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"},
+       std::nullopt},
+      {"version folder that is no version", L"C:\\x\\latest", L"", {L"C:\\x\\latest\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"},
+       std::nullopt},
+      {"nothing installed", L"", L"", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FakeRuntimeProbe probe;
+    if (!c.machine.empty()) probe.values[{HKEY_LOCAL_MACHINE, L"EBWebView"}] = c.machine;
+    if (!c.user.empty()) probe.values[{HKEY_CURRENT_USER, L"EBWebView"}] = c.user;
+    probe.files = c.files;
+    auto found = wv2::find_runtime(probe);
+    if (c.found) {
+      ASSERT_TRUE(found) << c.what;
+      EXPECT_EQ(found->dll_path, *c.found) << c.what;
+    } else {
+      ASSERT_FALSE(found) << c.what;
+      EXPECT_EQ(found.error(), wv2::kRuntimeNotFound) << c.what;
+    }
+    for (const auto& key : probe.keys_read) {
+      EXPECT_EQ(key, L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}");
+    }
+  }
+}
+
+TEST(RuntimeSearch, VersionsHaveFourNumbers) {
+  EXPECT_EQ(wv2::parse_runtime_version(L"120.0.2210.91"), (std::array<unsigned, 4>{120, 0, 2210, 91}));
+  for (const wchar_t* bad : {L"", L"1.2.3", L"1.2.3.4.5", L"1..2.3", L"1.2.3.", L"a.b.c.d", L"1.2.3.4 ", L"99999999999.0.0.0"}) {
+    EXPECT_FALSE(wv2::parse_runtime_version(bad)) << std::wstring(bad).size();
+  }
+}
+
+TEST(RuntimeSearch, TheRealSystemHasNoRuntimeHere) {
+  // Wine carries no WebView2 runtime: the program takes the missing-runtime path.
+  wv2::SystemRuntimeProbe probe;
+  auto found = wv2::find_runtime(probe);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error(), wv2::kRuntimeNotFound);
+}
+
+TEST(ComHandlers, CountReferencesAndAnswerOnlyTheirInterfaces) {
+  int calls = 0;
+  HRESULT seen = S_OK;
+  auto* handler = wv2::EnvironmentCompleted::make([&](HRESULT error, wv2::ICoreWebView2Environment* environment) {
+    ++calls;
+    seen = error;
+    EXPECT_EQ(environment, nullptr);
+    return S_OK;
+  });
+  void* out = nullptr;
+  ASSERT_EQ(handler->QueryInterface(wv2::kIidEnvironmentCompletedHandler, &out), S_OK);
+  EXPECT_EQ(out, handler);
+  ASSERT_EQ(handler->QueryInterface(IID_IUnknown, &out), S_OK);
+  EXPECT_EQ(handler->QueryInterface(wv2::kIidControllerCompletedHandler, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(handler->Release(), 2u);
+  // Called through the vtable, as the runtime calls it.
+  using Invoke = HRESULT(STDMETHODCALLTYPE*)(void*, HRESULT, void*);
+  auto invoke = reinterpret_cast<Invoke>((*reinterpret_cast<void***>(handler))[3]);
+  EXPECT_EQ(invoke(handler, E_FAIL, nullptr), S_OK);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, E_FAIL);
+  EXPECT_EQ(handler->Release(), 1u);
+  EXPECT_EQ(handler->Release(), 0u);
+}

@@ -25,4 +25,7 @@ add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--stack,1048576)
 # GCC 12's libstdc++ for mingw defines std::type_info::operator== out of line as well, while C++23
 # code gets an inline copy: the two are the same function (GCC bug 110572).
 add_link_options(-Wl,--allow-multiple-definition)
+# Optimised builds drop unused code and the symbol table: the executable ships as it is built.
+add_compile_options($<$<CONFIG:MinSizeRel,Release>:-ffunction-sections> $<$<CONFIG:MinSizeRel,Release>:-fdata-sections>)
+add_link_options($<$<CONFIG:MinSizeRel,Release>:-Wl,--gc-sections> $<$<CONFIG:MinSizeRel,Release>:-s>)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

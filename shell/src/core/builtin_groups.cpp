@@ -3,10 +3,11 @@
 // not found. Every argument is checked; a bad one is rejected with a message, never trusted.
 #include "core/builtin_groups.hpp"
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "core/admission.hpp"
+#include "core/path_text.hpp"
+#include "platform/directories.hpp"
 #include "core/runtime.hpp"
 #include <set>
 
@@ -241,67 +242,66 @@ bool app_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
 }
 
 bool path_group(std::string_view command, Invoke& invoke) {
-  namespace fs = std::filesystem;
+  namespace pt = path_text;
   const Json args = parse_args(invoke);
   auto reject = [&](const std::string& message) { invoke.reply().reject(message); };
-  auto path_arg = [&]() -> Result<fs::path> {
-    auto text = string_arg(args, "path");
-    if (!text) return std::unexpected(text.error());
-    return fs::path(*text);
-  };
-  auto paths_arg = [&]() -> Result<std::vector<fs::path>> {
+  auto paths_arg = [&]() -> Result<std::vector<std::string>> {
     auto it = args.find("paths");
     if (it == args.end() || !it->is_array()) return fail("argument `paths` must be a list of strings");
-    std::vector<fs::path> out;
+    std::vector<std::string> out;
     for (const auto& item : *it) {
       if (!item.is_string()) return fail("argument `paths` must be a list of strings");
-      out.emplace_back(item.get<std::string>());
+      out.push_back(item.get<std::string>());
     }
     return out;
   };
   if (command == "basename" || command == "dirname" || command == "extname" || command == "is_absolute" ||
       command == "normalize") {
-    auto path = path_arg();
+    auto path = string_arg(args, "path");
     if (!path) return reject(path.error().message), true;
     if (command == "basename") {
-      std::string name = path->filename().string();
+      std::string name = pt::filename(*path);
       if (auto ext = args.find("ext"); ext != args.end() && ext->is_string() && name.ends_with(ext->get<std::string>())) {
         name.resize(name.size() - ext->get<std::string>().size());
       }
       resolve_json(invoke, name);
     } else if (command == "dirname") {
-      resolve_json(invoke, path->parent_path().string());
+      resolve_json(invoke, pt::parent(*path));
     } else if (command == "extname") {
-      std::string ext = path->extension().string();
+      std::string ext = pt::extension(*path);
       if (ext.empty()) return reject("path has no extension"), true;
       resolve_json(invoke, ext.substr(1));
     } else if (command == "is_absolute") {
-      resolve_json(invoke, path->is_absolute());
+      resolve_json(invoke, pt::is_absolute(*path));
     } else {
-      resolve_json(invoke, path->lexically_normal().string());
+      resolve_json(invoke, pt::normal(*path));
     }
     return true;
   }
   if (command == "join" || command == "resolve") {
     auto paths = paths_arg();
     if (!paths) return reject(paths.error().message), true;
-    fs::path joined;
-    for (const auto& p : *paths) joined /= p;
-    if (command == "resolve") {
-      std::error_code ec;
-      joined = fs::absolute(joined, ec);
-      if (ec) return reject("cannot resolve the path: " + ec.message()), true;
+    std::string joined;
+    for (const auto& p : *paths) joined = pt::join(joined, p);
+    if (command == "resolve" && !pt::is_absolute(joined)) {
+      auto current = platform::current_directory();
+      if (!current) return reject("cannot resolve the path: " + current.error().message), true;
+      joined = pt::join(*current, joined);
     }
-    resolve_json(invoke, joined.lexically_normal().string());
+    resolve_json(invoke, pt::normal(joined));
     return true;
   }
   if (command == "resolve_directory") {
     auto directory = string_arg(args, "directory");
     if (!directory) return reject(directory.error().message), true;
     if (*directory != "temp") return reject("unknown directory `" + *directory + "`"), true;
-    fs::path base = fs::temp_directory_path();
-    if (auto extra = args.find("path"); extra != args.end() && extra->is_string()) base /= extra->get<std::string>();
-    resolve_json(invoke, base.lexically_normal().string());
+    auto base = platform::temporary_directory();
+    if (!base) return reject(base.error().message), true;
+    std::string path = *base;
+    if (auto extra = args.find("path"); extra != args.end() && extra->is_string()) {
+      path = pt::join(path, extra->get<std::string>());
+    }
+    resolve_json(invoke, pt::normal(path));
     return true;
   }
   return false;

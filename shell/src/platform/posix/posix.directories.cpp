@@ -1,0 +1,29 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/directories.hpp"
+
+namespace shell::platform {
+
+Result<std::string> current_directory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return fail(std::string("the current directory is not available: ") + std::strerror(errno));
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::string(buffer.data());
+}
+
+Result<std::string> temporary_directory() {
+  // The variables that name it, in the usual order, then /tmp.
+  for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return std::string(value);
+  }
+  return std::string("/tmp");
+}
+
+}  // namespace shell::platform

@@ -17,35 +17,8 @@
 
 namespace shell::platform::win32 {
 
-// The bridge's transport over WebView2's web messages: each call is posted as {id, message}; the
-// reply comes back as a message {"__shellReply": id, "ok": bool, "body": text}, and native events
-// as {"__shellEvent": text}. Both are data that the page parses.
-inline constexpr std::string_view kWebView2Transport = R"js((function () {
-  var webview = window.chrome && window.chrome.webview;
-  if (!webview) return function () { return Promise.reject('the page bridge is not available'); };
-  var post = webview.postMessage.bind(webview);
-  var pending = new Map();
-  var next = 1;
-  webview.addEventListener('message', function (event) {
-    var data = event.data;
-    if (!data || typeof data !== 'object') return;
-    if (typeof data.__shellEvent === 'string') {
-      if (window.__SHELL_INTERNALS__) window.__SHELL_INTERNALS__.receive(data.__shellEvent);
-      return;
-    }
-    var entry = pending.get(data.__shellReply);
-    if (!entry) return;
-    pending.delete(data.__shellReply);
-    if (data.ok) entry.resolve(data.body); else entry.reject(data.body);
-  });
-  return function (message) {
-    return new Promise(function (resolve, reject) {
-      var id = next++;
-      pending.set(id, { resolve: resolve, reject: reject });
-      post({ id: id, message: message });
-    });
-  };
-})())js";
+// The bridge's transport over WebView2's web messages (wv2_transport.js).
+extern const std::string_view kWebView2Transport;
 
 // The script text registered for a top-frame-only script: WebView2 runs document-created scripts
 // in every frame, so the script checks for itself.

@@ -115,7 +115,7 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   if (spec.config.url.kind == WindowUrl::Kind::external) {
     if (auto home = weburl::parse(spec.config.url.text)) host->home_origin_ = home->origin();
   }
-  host->pending_url_ = widen(start_url(spec.config));
+  host->pending_urls_.push_back(widen(start_url(spec.config)));
   GetClientRect(parent, &host->bounds_);
   if (HRESULT hr = host->create_environment(); FAILED(hr)) return std::unexpected(hr);
   return host;
@@ -247,7 +247,14 @@ void WebViewHost::script_added() {
   if (scripts_pending_ > 0) --scripts_pending_;
   if (scripts_pending_ > 0 || ready_ || !view_) return;
   ready_ = true;
-  if (!pending_url_.empty()) view_->Navigate(pending_url_.c_str());
+  // Every navigation asked for meanwhile goes in order (a later one supersedes an earlier one in
+  // the engine); a web view made anew after a crash goes back to the last address.
+  if (pending_urls_.empty() && !current_url_.empty()) pending_urls_.push_back(current_url_);
+  for (const std::wstring& url : pending_urls_) {
+    current_url_ = url;
+    view_->Navigate(url.c_str());
+  }
+  pending_urls_.clear();
 }
 
 void WebViewHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -398,9 +405,12 @@ void WebViewHost::focus() {
 }
 
 Result<> WebViewHost::navigate(const std::string& url) {
-  pending_url_ = widen(url);
-  if (!ready_ || !view_) return {};  // goes when the web view is ready
-  HRESULT hr = view_->Navigate(pending_url_.c_str());
+  if (!ready_ || !view_) {
+    pending_urls_.push_back(widen(url));  // goes when the web view is ready
+    return {};
+  }
+  current_url_ = widen(url);
+  HRESULT hr = view_->Navigate(current_url_.c_str());
   if (FAILED(hr)) return fail("navigation failed (0x" + std::to_string(static_cast<unsigned long>(hr)) + ")");
   return {};
 }

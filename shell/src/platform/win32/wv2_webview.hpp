@@ -68,7 +68,8 @@ class WebViewHost {
   wv2::ComPtr<wv2::ICoreWebView2> view_;
   std::size_t scripts_pending_ = 0;
   bool ready_ = false;          // scripts in force: navigations may go
-  std::wstring pending_url_;    // where to go once ready
+  std::vector<std::wstring> pending_urls_;  // navigations asked for before the web view was ready, in order
+  std::wstring current_url_;                // the last navigation, for a web view made anew
   RECT bounds_{};
   bool visible_ = true;
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""velmoran-chat.exe under Wine with FakeWebView2, a stand-in for the runtime's DLL that our loader
+finds through the registry like the real one. The fake logs what the program asks of the engine
+and plays the page's part from a scenario; this checks the program's side: the loader's call, the
+scripts before the first navigation, the frameless client area, page calls admitted and refused
+with their replies as data, new-window and permission requests, recovery from a crashed browser
+process, and exit status 0 when the window is closed from the page.
+
+Usage: with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <work folder>
+Run on an X display with a window manager.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+CLIENT_STATE = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+ORIGIN = "https://chat.velmoran.com"
+SCENARIO = f"""\
+call\t{ORIGIN}/\tplugin:window|is_maximized\t{{}}\tvalid
+call\t{ORIGIN}/\tminimize_window\t{{}}\tvalid
+iconic
+call\thttps://evil.example/\tminimize_window\t{{}}\tvalid
+call\t{ORIGIN}/\tplugin:window|set_title\t{{"title":"x"}}\tvalid
+call\t{ORIGIN}/\ttoggle_maximize_window\t{{}}\tnone
+new_window\thttps://example.com/x
+permission\t{ORIGIN}/\t4
+permission\t{ORIGIN}/\t3
+permission\thttps://evil.example/\t4
+crash\t0
+---
+call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
+"""
+
+
+def winpath(env, path):
+    return subprocess.run(["winepath", "-w", path], env=env, capture_output=True, text=True).stdout.strip()
+
+
+def main():
+    exe, dll, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = dict(os.environ, WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all")
+    subprocess.run(["wineboot", "-i"], env=env, capture_output=True, timeout=120)
+    version_folder = os.path.join(work, "runtime", "120.0.2210.91")
+    os.makedirs(os.path.join(version_folder, "EBWebView", "x64"))
+    shutil.copy(dll, os.path.join(version_folder, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"))
+    subprocess.run(["wine", "reg", "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d",
+                    winpath(env, version_folder), "/f", "/reg:32"], env=env, capture_output=True, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+    log_path = os.path.join(work, "fake.log")
+    scenario_path = os.path.join(work, "scenario.tsv")
+    with open(scenario_path, "w") as f:
+        f.write(SCENARIO)
+    env.update(FAKE_WEBVIEW2_LOG=winpath(env, log_path), FAKE_WEBVIEW2_SCENARIO=winpath(env, scenario_path))
+
+    started = time.monotonic()
+    program = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
+    print(f"fake-runtime: the program ran {time.monotonic() - started:.1f} s, exit status {program.returncode}")
+    log = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+    for line in log:
+        print("  |", line[:200])
+
+    failures = []
+
+    def expect(condition, what):
+        if not condition:
+            failures.append(what)
+
+    def index(prefix, start=0):
+        return next((i for i, line in enumerate(log) if i >= start and line.startswith(prefix)), -1)
+
+    expect(program.returncode == 0, f"exit status {program.returncode}, not 0 (stderr: {program.stderr.strip()})")
+    environments = [line for line in log if line.startswith("create environment")]
+    expect(len(environments) == 2, f"{len(environments)} environments created, not 2 (the second after the crash)")
+    expect(bool(environments) and environments[0].startswith("create environment check 1 type 0 folder ")
+           and environments[0].endswith("\\AppData\\Local\\com.velmoran.chat options 0"),
+           "the runtime was not started with the profile folder LocalAppData\\com.velmoran.chat")
+    scripts = [line for line in log[:index("navigate")] if line.startswith("script")]
+    expect("script bridge top-frame" in scripts and "script titlebar top-frame" in scripts,
+           f"the bridge and the title-bar script were not both registered for the top frame before navigating: {scripts}")
+    # The record's address, then the setup hook's navigation to the service origin; after the crash,
+    # the new web view goes back to the last address.
+    navigations = [line for line in log if line.startswith("navigate")]
+    expect(navigations == [f"navigate {ORIGIN}/ after 5 scripts"] * 3, f"navigations: {navigations}")
+    expect("setting IsWebMessageEnabled 1" in log and "setting AreHostObjectsAllowed 0" in log, "web view settings")
+    expect("bounds 1280x800" in log, "the web view does not fill the frameless 1280x800 client area")
+
+    replies = [line for line in log if line.startswith("reply ")]
+    want = [
+        'reply {"__shellReply":1,"body":"false","ok":true}',
+        'reply {"__shellReply":2,"body":"null","ok":true}',
+        'reply {"__shellReply":4,"body":"Command minimize_window not allowed by ACL","ok":false}',
+        'reply {"__shellReply":5,"body":"Command plugin:window|set_title not allowed by ACL","ok":false}',
+        'reply {"__shellReply":1,"body":"null","ok":true}',
+    ]
+    expect(replies == want, f"replies {replies}\n   expected {want}")
+    expect("iconic 1" in log, "minimize_window did not minimise the window")
+    expect("new_window https://example.com/x handled 1" in log, "a new-window request was not handled")
+    expect(f"permission {ORIGIN}/ 4 state 1" in log, "notifications for the service origin not allowed")
+    expect(f"permission {ORIGIN}/ 3 state 2" in log, "geolocation not denied")
+    expect("permission https://evil.example/ 4 state 2" in log, "notifications for another origin not denied")
+    expect(index("create environment", index("crash 0")) > 0, "no new environment after the browser process crashed")
+    expect(log[-1:] == ["close"], "the web view was not closed last")
+
+    for failure in failures:
+        print("fake-runtime: FAILED:", failure)
+    print("fake-runtime:", "passed" if not failures else "failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,223 @@
+// Every method of our WebView2 interface declarations, answering E_NOTIMPL: the base of the fake
+// runtime's objects, which override what the program uses. Written from wv2_com.hpp (a method
+// added there fails to compile here until it is added).
+#pragma once
+
+#include "platform/win32/wv2_com.hpp"
+
+namespace fake_webview2 {
+
+using namespace shell::platform::win32::wv2;
+
+template <typename Interface = ICoreWebView2Environment>
+class StubEnvironment : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND /*parent*/, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* /*handler*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* /*content*/, int /*status*/, LPCWSTR /*reason*/, LPCWSTR /*headers*/, IUnknown** /*response*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* /*version*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken /*token*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Controller>
+class StubController : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* /*visible*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL /*visible*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* /*bounds*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT /*bounds*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* /*zoom*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double /*zoom*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT /*bounds*/, double /*zoom*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason /*reason*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* /*parent*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND /*parent*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Close() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** /*view*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Controller2>
+class StubController2 : public StubController<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(Color* /*color*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color /*color*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2>
+class StubWebView : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** /*settings*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR /*html*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR /*script*/, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* /*handler*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR /*script*/, IUnknown* /*handler*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CapturePreview(std::int32_t /*format*/, IStream* /*stream*/, IUnknown* /*handler*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reload() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR /*json*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR /*method*/, LPCWSTR /*parameters*/, IUnknown* /*handler*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* /*can*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* /*can*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GoBack() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GoForward() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR /*event*/, IUnknown** /*receiver*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* /*title*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR /*name*/, VARIANT* /*object*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR /*name*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* /*contains*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR /*uri*/, std::int32_t /*context*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR /*uri*/, std::int32_t /*context*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventToken /*token*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Settings>
+class StubSettings : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Settings2>
+class StubSettings2 : public StubSettings<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR /*value*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Settings3>
+class StubSettings3 : public StubSettings2<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Settings4>
+class StubSettings4 : public StubSettings3<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsPasswordAutosaveEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsPasswordAutosaveEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsGeneralAutofillEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2WebMessageReceivedEventArgs>
+class StubWebMessageReceivedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* /*source*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* /*json*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2NewWindowRequestedEventArgs>
+class StubNewWindowRequestedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* /*window*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** /*window*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* /*user*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** /*deferral*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** /*features*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ProcessFailedEventArgs>
+class StubProcessFailedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* /*kind*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Deferral>
+class StubDeferral : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE Complete() override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2PermissionRequestedEventArgs>
+class StubPermissionRequestedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(PermissionKind* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* /*user*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_State(PermissionState* /*state*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_State(PermissionState /*state*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2EnvironmentOptions>
+class StubEnvironmentOptions : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* /*allow*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL /*allow*/) override { return E_NOTIMPL; }
+};
+
+}  // namespace fake_webview2

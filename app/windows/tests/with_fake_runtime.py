@@ -21,6 +21,10 @@ SCENARIO = f"""\
 call\t{ORIGIN}/\tplugin:window|is_maximized\t{{}}\tvalid
 call\t{ORIGIN}/\tminimize_window\t{{}}\tvalid
 iconic
+call\t{ORIGIN}/\ttoggle_maximize_window\t{{}}\tvalid
+zoomed
+call\t{ORIGIN}/\ttoggle_maximize_window\t{{}}\tvalid
+zoomed
 call\thttps://evil.example/\tminimize_window\t{{}}\tvalid
 call\t{ORIGIN}/\tplugin:window|set_title\t{{"title":"x"}}\tvalid
 call\t{ORIGIN}/\ttoggle_maximize_window\t{{}}\tnone
@@ -92,12 +96,16 @@ def main():
     want = [
         'reply {"__shellReply":1,"body":"false","ok":true}',
         'reply {"__shellReply":2,"body":"null","ok":true}',
-        'reply {"__shellReply":4,"body":"Command minimize_window not allowed by ACL","ok":false}',
-        'reply {"__shellReply":5,"body":"Command plugin:window|set_title not allowed by ACL","ok":false}',
+        'reply {"__shellReply":4,"body":"null","ok":true}',
+        'reply {"__shellReply":6,"body":"null","ok":true}',
+        'reply {"__shellReply":8,"body":"Command minimize_window not allowed by ACL","ok":false}',
+        'reply {"__shellReply":9,"body":"Command plugin:window|set_title not allowed by ACL","ok":false}',
         'reply {"__shellReply":1,"body":"null","ok":true}',
     ]
     expect(replies == want, f"replies {replies}\n   expected {want}")
     expect("iconic 1" in log, "minimize_window did not minimise the window")
+    zoomed = [line for line in log if line.startswith("zoomed")]
+    expect(zoomed == ["zoomed 1", "zoomed 0"], f"toggle_maximize_window twice: {zoomed}, not maximised then restored")
     expect("new_window https://example.com/x handled 1" in log, "a new-window request was not handled")
     expect(f"permission {ORIGIN}/ 4 state 1" in log, "notifications for the service origin not allowed")
     expect(f"permission {ORIGIN}/ 3 state 2" in log, "geolocation not denied")

@@ -12,6 +12,7 @@
 //   permission  <URI>  <kind number>
 //   crash  <kind number>
 //   iconic            logs whether the parent window is minimised
+//   zoomed            logs whether the parent window is maximised
 //   ---               the steps after it are played by the next web view (after a crash)
 #include <windows.h>
 
@@ -346,6 +347,8 @@ class FakeWebView final : public Com<StubWebView<>> {
       args->Release();
     } else if (what == "iconic") {
       log(std::string("iconic ") + (IsIconic(parent_) ? "1" : "0"));
+    } else if (what == "zoomed") {
+      log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
     }
   }
 

@@ -20,6 +20,7 @@ import time
 import unittest
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture")
+TITLEBAR_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "src", "lib", "titlebar.js")
 ARGS = None
 
 
@@ -38,6 +39,14 @@ class Fixture:
                 super().__init__(*a, directory=FIXTURE, **kw)
 
             def do_GET(self):
+                if self.path == "/titlebar.js":  # the program's own title-bar script, for tick.html
+                    body = open(TITLEBAR_SCRIPT, "rb").read()
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/javascript")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
                 if self.path == "/next":
                     with fixture.condition:
                         action = fixture.actions.pop(0) if fixture.actions else {}
@@ -382,6 +391,17 @@ class EndToEnd(unittest.TestCase):
                                   "keyless_settled": 0})
         self.assertLess(answered_after, 1.0)
         self.assertLess(after, before * 1.10, "memory did not come back after the flood")
+
+    def test_08f0_a_titlebar_tick_on_a_large_page(self):
+        # A figure, not a timed assertion: the cost of one mount step on a page of 5,000 elements.
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/tick.html")
+        tick = self.fixture.wait_for("tick", 30)
+        self.assertNotIn("error", tick)
+        self.assertTrue(tick["controls"])
+        print(f"titlebar tick on {tick['elements']} elements: {tick['mounted_header_first_us']:.2f} µs mounted "
+              f"(header first), {tick['mounted_header_last_us']:.2f} µs mounted (header after its siblings), "
+              f"{tick['no_header_us']:.2f} µs before the header exists", file=sys.stderr)
 
     def test_08g_the_service_host_over_plain_http_is_refused(self):
         self.fixture.drain()

@@ -76,9 +76,11 @@
       style.textContent = STYLES;
       if (document.head) document.head.appendChild(style);
     }
-    // 2. The header, unless the controls are already mounted.
+    // 2. The header, unless the controls are already mounted (checked first: a lookup by id costs
+    // nothing, while the header search walks the page up to the header).
+    if (document.getElementById(CONTROLS_ID)) return;
     var header = document.querySelector(HEADER);
-    if (!header || document.getElementById(CONTROLS_ID)) return;
+    if (!header) return;
     // 3. The shell's drag-region marker.
     header.setAttribute(DRAG_REGION_ATTRIBUTE, '');
     // 4. The container and its three buttons.

@@ -128,6 +128,11 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
     BOOL dark = *config.theme == Theme::dark ? TRUE : FALSE;
     DwmSetWindowAttribute(hwnd, 20 /* immersive dark mode */, &dark, sizeof(dark));
   }
+  if (!config.shadow) {
+    // The system's frame shadow stays unless the record turns it off.
+    DWMNCRENDERINGPOLICY policy = DWMNCRP_DISABLED;
+    DwmSetWindowAttribute(hwnd, DWMWA_NCRENDERING_POLICY, &policy, sizeof(policy));
+  }
   if (config.content_protected) {
     if (!SetWindowDisplayAffinity(hwnd, 0x11 /* exclude from capture */)) SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
   }

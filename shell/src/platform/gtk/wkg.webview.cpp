@@ -37,6 +37,15 @@ void serve_embedded_file(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(body);
 }
 
+// Whether the machine has a GPU the engine can render with: a DRM render node.
+bool has_gpu_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
 std::string default_data_directory(const Context& context) {
   const char* base = g_get_user_data_dir();  // $XDG_DATA_HOME or ~/.local/share
   return (std::filesystem::path(base != nullptr ? base : ".") / context.config.identity.identifier).string();
@@ -140,6 +149,12 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  if (!has_gpu_render_node()) {
+    // Without a GPU the engine would composite through a software GL renderer: a second copy of
+    // every layer in memory (about 70 MB here) and no speed gained. The plain software path draws
+    // the same pages; WebGL, which needs the compositor, is off on such machines.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 #ifdef NDEBUG
   const bool devtools_default = false;
 #else

@@ -117,8 +117,9 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def memory_kib(pid):
-    """PSS of a process and all its descendants (the web engine's processes), in KiB."""
+def memory_kib(pid, per_process=None):
+    """PSS of a process and all its descendants (the web engine's processes), in KiB; fills
+    `per_process` (when given) with each one's, keyed by its command name."""
     pids = [pid]
     tree = {}
     for line in subprocess.run(["ps", "-e", "-o", "pid=,ppid="], capture_output=True, text=True).stdout.splitlines():
@@ -135,6 +136,9 @@ def memory_kib(pid):
                 for line in f:
                     if line.startswith("Pss:"):
                         total += int(line.split()[1])
+                        if per_process is not None:
+                            with open(f"/proc/{p}/comm") as comm:
+                                per_process[comm.read().strip()] = int(line.split()[1])
         except OSError:
             pass
     return total
@@ -373,7 +377,8 @@ class EndToEnd(unittest.TestCase):
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/flood.html")
         self.fixture.wait_for("flood-ready", 20)
         time.sleep(0.5)
-        before = memory_kib(self.program.process.pid)
+        parts_before = {}
+        before = memory_kib(self.program.process.pid, parts_before)
         self.fixture.wait_for("flood-start", 10)
         time.sleep(0.3)
         clicked_at = time.time()
@@ -382,9 +387,12 @@ class EndToEnd(unittest.TestCase):
         answered_after = ping["at"] / 1000.0 - clicked_at
         flood = self.fixture.wait_for("flood", 240)
         time.sleep(3)
-        after = memory_kib(self.program.process.pid)
+        parts_after = {}
+        after = memory_kib(self.program.process.pid, parts_after)
         print(f"flood: {flood['ms']} ms for 100000 calls; click answered after {answered_after:.3f} s; "
-              f"PSS {before} KiB before, {after} KiB after ({(after - before) * 100.0 / before:+.1f}%)",
+              f"PSS {before} KiB before, {after} KiB after ({(after - before) * 100.0 / before:+.1f}%); "
+              f"per process, KiB before -> after: "
+              + ", ".join(f"{name} {parts_before.get(name, 0)} -> {kib}" for name, kib in parts_after.items()),
               file=sys.stderr)
         counts = flood["counts"]
         self.assertEqual(counts, {"granted_ok": 33334, "granted_wrong": 0, "refused_ok": 33333, "refused_wrong": 0,

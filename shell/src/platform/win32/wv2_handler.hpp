@@ -13,19 +13,16 @@
 
 namespace shell::platform::win32::wv2 {
 
-template <typename Interface, const IID& kIid, typename A, typename B>
-class Handler final : public Interface {
+// IUnknown for our COM objects: a reference count, and QueryInterface answering IUnknown and the
+// object's one interface (kIid) only. `Base` is, or derives from, that interface.
+template <typename Base, const IID& kIid>
+class ComObject : public Base {
  public:
-  using Body = std::function<HRESULT(A, B)>;
-
-  // Returns a handler holding one reference, which the caller releases.
-  static Interface* make(Body body) { return new Handler(std::move(body)); }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
+      *out = static_cast<Base*>(this);
+      this->AddRef();
       return S_OK;
     }
     *out = nullptr;
@@ -37,12 +34,27 @@ class Handler final : public Interface {
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
+
+ private:
+  std::atomic<ULONG> count_{1};  // the creator's reference
+};
+
+template <typename Interface, const IID& kIid, typename A, typename B>
+class Handler final : public ComObject<Interface, kIid> {
+ public:
+  using Body = std::function<HRESULT(A, B)>;
+
+  // Returns a handler holding one reference, which the caller releases.
+  static Interface* make(Body body) { return new Handler(std::move(body)); }
+
   HRESULT STDMETHODCALLTYPE Invoke(A a, B b) override { return body_ ? body_(a, b) : S_OK; }
 
  private:
   explicit Handler(Body body) : body_(std::move(body)) {}
-  ~Handler() = default;
-  std::atomic<ULONG> count_{1};
   Body body_;
 };
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wv2_handler.hpp"
 #include "stubs.hpp"
 
 namespace fake_webview2 {
@@ -81,38 +82,13 @@ void defer(std::function<void()> task, UINT ms = 10) {
   deferred()[id] = std::move(task);
 }
 
-// IUnknown for our fakes: one reference count, and the interface's own IID.
-template <typename Base>
-class Com : public Base {
+constexpr IID kIidArgs{};  // args objects are not asked for by IID
+
+using shell::platform::win32::wv2::ComObject;
+
+class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
  public:
-  explicit Com(const IID& iid) : iid_(iid) {}
-  virtual ~Com() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
-      *out = this;
-      this->AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --count_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  IID iid_;
-  std::atomic<ULONG> count_{1};
-};
-
-const IID kIidArgs{};  // args objects are not asked for by IID
-
-class FakeSettings final : public Com<StubSettings<>> {
- public:
-  FakeSettings() : Com(kIidSettings) {}
+  FakeSettings() = default;
   HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL v) override { return note("IsScriptEnabled", v); }
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL v) override { return note("IsWebMessageEnabled", v); }
   HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL v) override { return note("AreHostObjectsAllowed", v); }
@@ -127,9 +103,9 @@ class FakeSettings final : public Com<StubSettings<>> {
   }
 };
 
-class FakeMessageArgs final : public Com<StubWebMessageReceivedEventArgs<>> {
+class FakeMessageArgs final : public ComObject<StubWebMessageReceivedEventArgs<>, kIidArgs> {
  public:
-  FakeMessageArgs(std::string source, std::string json) : Com(kIidArgs), source_(std::move(source)), json_(std::move(json)) {}
+  FakeMessageArgs(std::string source, std::string json) : source_(std::move(source)), json_(std::move(json)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(widen(source_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override { return *out = co_string(widen(json_)), S_OK; }
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override { return *out = nullptr, E_INVALIDARG; }
@@ -138,9 +114,9 @@ class FakeMessageArgs final : public Com<StubWebMessageReceivedEventArgs<>> {
   std::string source_, json_;
 };
 
-class FakeNewWindowArgs final : public Com<StubNewWindowRequestedEventArgs<>> {
+class FakeNewWindowArgs final : public ComObject<StubNewWindowRequestedEventArgs<>, kIidArgs> {
  public:
-  explicit FakeNewWindowArgs(std::string uri) : Com(kIidArgs), uri_(std::move(uri)) {}
+  explicit FakeNewWindowArgs(std::string uri) : uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     log("new_window " + uri_ + " handled " + (handled ? "1" : "0"));
@@ -151,9 +127,9 @@ class FakeNewWindowArgs final : public Com<StubNewWindowRequestedEventArgs<>> {
   std::string uri_;
 };
 
-class FakeDeferral final : public Com<StubDeferral<>> {
+class FakeDeferral final : public ComObject<StubDeferral<>, kIidArgs> {
  public:
-  explicit FakeDeferral(std::string what) : Com(kIidArgs), what_(std::move(what)) {}
+  explicit FakeDeferral(std::string what) : what_(std::move(what)) {}
   HRESULT STDMETHODCALLTYPE Complete() override {
     log("deferral complete " + what_);
     return S_OK;
@@ -163,9 +139,9 @@ class FakeDeferral final : public Com<StubDeferral<>> {
   std::string what_;
 };
 
-class FakePermissionArgs final : public Com<StubPermissionRequestedEventArgs<>> {
+class FakePermissionArgs final : public ComObject<StubPermissionRequestedEventArgs<>, kIidArgs> {
  public:
-  FakePermissionArgs(std::string uri, int kind) : Com(kIidArgs), uri_(std::move(uri)), kind_(kind) {}
+  FakePermissionArgs(std::string uri, int kind) : uri_(std::move(uri)), kind_(kind) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_PermissionKind(PermissionKind* kind) override { return *kind = kind_, S_OK; }
   HRESULT STDMETHODCALLTYPE put_State(PermissionState state) override {
@@ -183,9 +159,9 @@ class FakePermissionArgs final : public Com<StubPermissionRequestedEventArgs<>> 
   int kind_;
 };
 
-class FakeProcessFailedArgs final : public Com<StubProcessFailedEventArgs<>> {
+class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<>, kIidArgs> {
  public:
-  explicit FakeProcessFailedArgs(int kind) : Com(kIidArgs), kind_(kind) {}
+  explicit FakeProcessFailedArgs(int kind) : kind_(kind) {}
   HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) override { return *kind = kind_, S_OK; }
 
  private:
@@ -194,9 +170,9 @@ class FakeProcessFailedArgs final : public Com<StubProcessFailedEventArgs<>> {
 
 int g_parts_played = 0;  // scenario parts played so far, one per web view
 
-class FakeWebView final : public Com<StubWebView<>> {
+class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
  public:
-  explicit FakeWebView(HWND parent) : Com(kIidWebView), parent_(parent) {}
+  explicit FakeWebView(HWND parent) : parent_(parent) {}
   ~FakeWebView() override { release_handlers(); }
 
   void release_handlers() {
@@ -363,9 +339,9 @@ class FakeWebView final : public Com<StubWebView<>> {
   ICoreWebView2ProcessFailedEventHandler* failed_ = nullptr;
 };
 
-class FakeController final : public Com<StubController<>> {
+class FakeController final : public ComObject<StubController<>, kIidController> {
  public:
-  explicit FakeController(HWND parent) : Com(kIidController), view_(new FakeWebView(parent)) {}
+  explicit FakeController(HWND parent) : view_(new FakeWebView(parent)) {}
   ~FakeController() override {
     if (view_ != nullptr) view_->Release();
   }
@@ -394,9 +370,9 @@ class FakeController final : public Com<StubController<>> {
   FakeWebView* view_;
 };
 
-class FakeEnvironment final : public Com<StubEnvironment<>> {
+class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironment> {
  public:
-  FakeEnvironment() : Com(kIidEnvironment) {}
+  FakeEnvironment() = default;
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log("create controller");

@@ -13,13 +13,55 @@ namespace {
 
 // Plain ASCII inputs, so that the standard library's own text conversion is exact.
 const char* const kInputs[] = {
-    "", ".", "..", "/", "//", "a", "a/", "a//", "/a", "/a/", "a/b", "a//b", "a/b/", "a/./b", "a/../b", "../a",
-    "a/..", "a/../..", "../..", "./", "./a", "a/.", "/..", "/../a", "/a/../..", "a/b/../../..", "x/y.tar.gz",
-    ".hidden", "a/.hidden", "a.", "a/b.", "..a", "a/b/c/../d/./e/", "///a///b", "C:", "C:a", "C:/a", "C:\\a\\b",
-    "C:a\\..\\..", "\\\\server\\share\\x", "//server/share", "c:/x/../y", "\\a", "a\\b/c",
+    "",
+    ".",
+    "..",
+    "/",
+    "//",
+    "a",
+    "a/",
+    "a//",
+    "/a",
+    "/a/",
+    "a/b",
+    "a//b",
+    "a/b/",
+    "a/./b",
+    "a/../b",
+    "../a",
+    "a/..",
+    "a/../..",
+    "../..",
+    "./",
+    "./a",
+    "a/.",
+    "/..",
+    "/../a",
+    "/a/../..",
+    "a/b/../../..",
+    "x/y.tar.gz",
+    ".hidden",
+    "a/.hidden",
+    "a.",
+    "a/b.",
+    "..a",
+    "a/b/c/../d/./e/",
+    "///a///b",
+    "C:",
+    "C:a",
+    "C:/a",
+    "C:\\a\\b",
+    "C:a\\..\\..",
+    "\\\\server\\share\\x",
+    "//server/share",
+    "c:/x/../y",
+    "\\a",
+    "a\\b/c",
 };
 
-std::string text(const fs::path& p) { return p.string(); }
+std::string text(const fs::path& p) {
+  return p.string();
+}
 
 // mingw's standard library reads "\\\\server\\share" as a root directory and a relative path,
 // not as a root name as Windows does: those inputs are checked by the table below instead.
@@ -40,7 +82,8 @@ TEST(PathText, AgreesWithTheStandardLibrary) {
     EXPECT_EQ(pt::normal(input), text(p.lexically_normal())) << "normal of '" << input << "'";
     for (const char* right : {"b", "/b", "", "C:b", "C:/b", "..", "\\\\h\\s"}) {
       if (unc(right)) continue;
-      EXPECT_EQ(pt::join(input, right), text(fs::path(input) / right)) << "'" << input << "' / '" << right << "'";
+      EXPECT_EQ(pt::join(input, right), text(fs::path(input) / right))
+          << "'" << input << "' / '" << right << "'";
     }
   }
 }

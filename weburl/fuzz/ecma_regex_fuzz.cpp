@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (with && groups.size() != regex->group_count()) std::abort();
     for (const auto& group : groups) {
       // Every captured slice lies inside the subject.
-      if (group && (group->data() < subject.data() || group->data() + group->size() > subject.data() + subject.size())) {
+      if (group && (group->data() < subject.data() ||
+                    group->data() + group->size() > subject.data() + subject.size())) {
         std::abort();
       }
     }

@@ -50,11 +50,15 @@ std::vector<char32_t> decode(std::string_view text, std::vector<std::size_t>* of
   return out;
 }
 
-char32_t fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+char32_t fold(char32_t c) {
+  return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
 bool is_word(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-bool is_line_terminator(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+bool is_line_terminator(char32_t c) {
+  return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+}
 
 std::vector<Range> normalize(std::vector<Range> ranges) {
   std::sort(ranges.begin(), ranges.end(), [](Range x, Range y) { return x.first < y.first; });
@@ -90,7 +94,7 @@ std::vector<Range> class_escape_ranges(char32_t letter) {
       ranges = {{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}};
       break;
     default:  // 's'
-      ranges = {{'\t', '\r'}, {' ', ' '},       {0xA0, 0xA0},     {0x1680, 0x1680}, {0x2000, 0x200A},
+      ranges = {{'\t', '\r'},     {' ', ' '},       {0xA0, 0xA0},     {0x1680, 0x1680}, {0x2000, 0x200A},
                 {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}, {0xFEFF, 0xFEFF}};
       break;
   }
@@ -99,16 +103,28 @@ std::vector<Range> class_escape_ranges(char32_t letter) {
 
 struct Node {
   enum class Kind : std::uint8_t {
-    empty, character, any, set, group, look, alternation, sequence, repeat, begin, end, word_boundary, back_reference
+    empty,
+    character,
+    any,
+    set,
+    group,
+    look,
+    alternation,
+    sequence,
+    repeat,
+    begin,
+    end,
+    word_boundary,
+    back_reference
   };
   Node() = default;
   explicit Node(Kind k) : kind(k) {}
   Kind kind = Kind::empty;
   char32_t character = 0;
-  std::uint32_t index = 0;     // set index, group number (1-based), back-reference number
-  bool negated = false;        // set, look, word boundary
-  bool capturing = false;      // group
-  bool greedy = true;          // repeat
+  std::uint32_t index = 0;  // set index, group number (1-based), back-reference number
+  bool negated = false;     // set, look, word boundary
+  bool capturing = false;   // group
+  bool greedy = true;       // repeat
   std::uint32_t min = 0, max = 0;
   std::vector<Node> children;
 };
@@ -311,8 +327,10 @@ class Parser {
       for (std::size_t k = 0; k < count; ++k) {
         if (i_ + k >= p_.size()) return std::nullopt;
         char32_t d = p_[i_ + k];
-        int digit = d >= '0' && d <= '9' ? int(d - '0') : d >= 'a' && d <= 'f' ? int(d - 'a' + 10)
-                  : d >= 'A' && d <= 'F' ? int(d - 'A' + 10) : -1;
+        int digit = d >= '0' && d <= '9'   ? int(d - '0')
+                    : d >= 'a' && d <= 'f' ? int(d - 'a' + 10)
+                    : d >= 'A' && d <= 'F' ? int(d - 'A' + 10)
+                                           : -1;
         if (digit < 0) return std::nullopt;
         value = value * 16 + static_cast<char32_t>(digit);
       }
@@ -320,11 +338,21 @@ class Parser {
       return value;
     };
     switch (c) {
-      case 'n': ++i_; return U'\n';
-      case 'r': ++i_; return U'\r';
-      case 't': ++i_; return U'\t';
-      case 'v': ++i_; return U'\v';
-      case 'f': ++i_; return U'\f';
+      case 'n':
+        ++i_;
+        return U'\n';
+      case 'r':
+        ++i_;
+        return U'\r';
+      case 't':
+        ++i_;
+        return U'\t';
+      case 'v':
+        ++i_;
+        return U'\v';
+      case 'f':
+        ++i_;
+        return U'\f';
       case '0':
         if (i_ + 1 < p_.size() && p_[i_ + 1] >= '0' && p_[i_ + 1] <= '9') return std::nullopt;
         ++i_;
@@ -371,7 +399,8 @@ class Parser {
           std::size_t save = i_;
           i_ += 2;
           auto low = hex(4);
-          if (low && *low >= 0xDC00 && *low <= 0xDFFF) return 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+          if (low && *low >= 0xDC00 && *low <= 0xDFFF)
+            return 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
           i_ = save;
         }
         return *unit;
@@ -650,7 +679,8 @@ class Compiler {
 };
 
 bool in_set(const EcmaRegex::CharSet& set, char32_t c) {
-  auto it = std::upper_bound(set.ranges.begin(), set.ranges.end(), c, [](char32_t v, Range r) { return v < r.first; });
+  auto it = std::upper_bound(set.ranges.begin(), set.ranges.end(), c,
+                             [](char32_t v, Range r) { return v < r.first; });
   return it != set.ranges.begin() && c <= std::prev(it)->last;
 }
 

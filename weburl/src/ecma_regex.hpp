@@ -36,20 +36,21 @@ class EcmaRegex {
   };
   struct Instruction {
     enum class Op : std::uint8_t {
-      match,        // success
-      character,    // one code point equal to `a`
-      any,          // any code point but a line terminator
-      set,          // a code point in (or, with `negated`, out of) sets[a]
-      split,        // try `a` first, then `b`
-      jump,         // continue at `a`
-      save,         // slot `a` = position
+      match,      // success
+      character,  // one code point equal to `a`
+      any,        // any code point but a line terminator
+      set,        // a code point in (or, with `negated`, out of) sets[a]
+      split,      // try `a` first, then `b`
+      jump,       // continue at `a`
+      save,       // slot `a` = position
       assert_begin,
       assert_end,
-      word_boundary,      // `negated`: \B
-      back_reference,     // group `a`
-      lookahead,          // the sub-program at `a` (ending in match) must (or, `negated`, must not) match here; then `b`
-      mark,               // register `a` = position (loop entry)
-      progress,           // fail unless position > register `a` (an empty iteration ends a loop)
+      word_boundary,   // `negated`: \B
+      back_reference,  // group `a`
+      lookahead,  // the sub-program at `a` (ending in match) must (or, `negated`, must not) match here; then
+                  // `b`
+      mark,       // register `a` = position (loop entry)
+      progress,   // fail unless position > register `a` (an empty iteration ends a loop)
     };
     Instruction(Op o, bool n = false, std::uint32_t first = 0, std::uint32_t second = 0)
         : op(o), negated(n), a(first), b(second) {}
@@ -62,8 +63,9 @@ class EcmaRegex {
   };
 
  private:
-  bool run(const std::vector<char32_t>& text, std::size_t start_pc, std::size_t start, std::vector<std::size_t>& slots,
-           std::vector<std::size_t>& registers, std::size_t& steps, int depth, std::size_t* end) const;
+  bool run(const std::vector<char32_t>& text, std::size_t start_pc, std::size_t start,
+           std::vector<std::size_t>& slots, std::vector<std::size_t>& registers, std::size_t& steps,
+           int depth, std::size_t* end) const;
 
   std::vector<Instruction> program_;
   std::vector<CharSet> sets_;

@@ -13,10 +13,12 @@ namespace {
 
 std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                              nullptr, 0);
   if (n <= 0) return {};
   std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(),
+                      n);
   return out;
 }
 
@@ -60,8 +62,8 @@ std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain) {
       wchar_t decoded[256];
       int m = IdnToUnicode(0, wide_label.data(), static_cast<int>(wide_label.size()), decoded, 256);
       if (m <= 0) {
-        return std::unexpected(ParseError{"domain is not valid IDNA: label `" + std::string(label) +
-                                          "` is not valid Punycode"});
+        return std::unexpected(
+            ParseError{"domain is not valid IDNA: label `" + std::string(label) + "` is not valid Punycode"});
       }
     }
     start = end + 1;

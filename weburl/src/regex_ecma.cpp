@@ -9,15 +9,18 @@
 namespace weburl::detail {
 
 std::expected<std::shared_ptr<const Regex>, PatternError> Regex::compile(std::string_view source,
-                                                                          bool ignore_case) {
+                                                                         bool ignore_case) {
   auto compiled = EcmaRegex::compile(translate_ecmascript(source), ignore_case);
   if (!compiled) {
-    return std::unexpected(PatternError{"invalid regular expression /" + std::string(source) + "/: " + compiled.error()});
+    return std::unexpected(
+        PatternError{"invalid regular expression /" + std::string(source) + "/: " + compiled.error()});
   }
   return std::shared_ptr<const Regex>(new Regex(new EcmaRegex(std::move(*compiled))));
 }
 
-Regex::~Regex() { delete static_cast<EcmaRegex*>(code_); }
+Regex::~Regex() {
+  delete static_cast<EcmaRegex*>(code_);
+}
 
 bool Regex::match(std::string_view subject, std::vector<std::optional<std::string_view>>* groups) const {
   return static_cast<const EcmaRegex*>(code_)->match(subject, groups);

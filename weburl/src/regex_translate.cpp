@@ -77,7 +77,8 @@ std::size_t translate_class(std::string_view p, std::size_t start, std::string& 
     positive += ")";
   } else {
     positive = "(?:";
-    for (std::size_t k = 1; k < operands.size(); ++k) positive += (op == "--" ? "(?!" : "(?=") + operands[k] + ")";
+    for (std::size_t k = 1; k < operands.size(); ++k)
+      positive += (op == "--" ? "(?!" : "(?=") + operands[k] + ")";
     positive += operands[0] + ")";
   }
   out += negated ? "(?:(?!" + positive + ")[\\s\\S])" : positive;
@@ -113,6 +114,5 @@ std::string translate_ecmascript(std::string_view pattern) {
   }
   return out;
 }
-
 
 }  // namespace weburl::detail

@@ -30,21 +30,21 @@ TEST(EcmaRegex, MatchesAndCapturesAsECMAScriptDoes) {
   const Case cases[] = {
       {R"(^\/([^\/]+?)$)", "/users", true, {"users"}},
       {R"(^\/([^\/]+?)$)", "/a/b", false, {}},
-      {R"(^(a+)(a*)$)", "aaa", true, {"aaa", ""}},        // greedy takes all
-      {R"(^(a+?)(a*)$)", "aaa", true, {"a", "aa"}},       // lazy takes one
+      {R"(^(a+)(a*)$)", "aaa", true, {"aaa", ""}},                 // greedy takes all
+      {R"(^(a+?)(a*)$)", "aaa", true, {"a", "aa"}},                // lazy takes one
       {R"(^(a|ab)(c|bcd)(d*)$)", "abcd", true, {"a", "bcd", ""}},  // alternatives in order
-      {R"(^(?:x(\d)|y(\d))$)", "y7", true, {std::nullopt, "7"}},  // a group that took no part
-      {R"(^(?=(\w+))\w+$)", "abc", true, {"abc"}},        // captures in a lookahead stay
+      {R"(^(?:x(\d)|y(\d))$)", "y7", true, {std::nullopt, "7"}},   // a group that took no part
+      {R"(^(?=(\w+))\w+$)", "abc", true, {"abc"}},                 // captures in a lookahead stay
       {R"(^(?!admin)\w+$)", "administrator", false, {}},
-      {R"(^(\w)\w*\1$)", "abca", true, {"a"}},           // back reference
+      {R"(^(\w)\w*\1$)", "abca", true, {"a"}},  // back reference
       {R"(^[a-c\d-]{2,3}$)", "b-1", true, {}},
       {R"(^[^a-z]$)", "Q", true, {}},
-      {R"(^.$)", "\xF0\x9F\x9A\xB2", true, {}},        // one code point, four bytes
+      {R"(^.$)", "\xF0\x9F\x9A\xB2", true, {}},  // one code point, four bytes
       {R"(^.$)", "\n", false, {}},
       {R"(^\u{1F6B2}\u00e9$)", "\xF0\x9F\x9A\xB2\xC3\xA9", true, {}},
       {R"(^\ud83d\udeb2$)", "\xF0\x9F\x9A\xB2", true, {}},  // a surrogate pair is one code point
       {R"(^a{2}b{1,}c{0,1}$)", "aabbb", true, {}},
-      {R"(^(a*)*$)", "b", false, {}},                   // an empty iteration ends the loop
+      {R"(^(a*)*$)", "b", false, {}},  // an empty iteration ends the loop
       {R"(^(a*)*b$)", "aab", true, {"aa"}},
       {R"(\bfoo\b)", "a foo b", true, {}},
       {R"(^\/(.*)$)", "/caf\xC3\xA9", true, {"caf\xC3\xA9"}},  // groups are UTF-8 slices
@@ -64,8 +64,8 @@ TEST(EcmaRegex, IgnoreCaseFoldsAsciiLetters) {
 }
 
 TEST(EcmaRegex, RefusesWhatUnicodeModeRefusesOrWeDoNotRead) {
-  for (const char* bad : {"(", "a)", "[a", "*a", "a{2,1}", "\\m", "a{", "}", "]", "[z-a]", "[\\d-z]", "(?<=a)b",
-                          "\\p{L}", "\\k<x>", "(?<>a)", "\\1(a)(b)\\3", "\\"}) {
+  for (const char* bad : {"(", "a)", "[a", "*a", "a{2,1}", "\\m", "a{", "}", "]", "[z-a]", "[\\d-z]",
+                          "(?<=a)b", "\\p{L}", "\\k<x>", "(?<>a)", "\\1(a)(b)\\3", "\\"}) {
     auto regex = EcmaRegex::compile(bad, false);
     EXPECT_FALSE(regex) << bad;
     if (!regex) {

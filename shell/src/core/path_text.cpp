@@ -11,7 +11,9 @@ struct Parts {
   std::string_view relative;        // the rest
 };
 
-bool is_separator(char c, bool windows) { return c == '/' || (windows && c == '\\'); }
+bool is_separator(char c, bool windows) {
+  return c == '/' || (windows && c == '\\');
+}
 
 Parts split(std::string_view p, bool windows) {
   Parts parts;
@@ -19,7 +21,8 @@ Parts split(std::string_view p, bool windows) {
   if (windows) {
     if (p.size() >= 2 && p[1] == ':' && ((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z')) {
       i = 2;
-    } else if (p.size() >= 3 && is_separator(p[0], true) && is_separator(p[1], true) && !is_separator(p[2], true)) {
+    } else if (p.size() >= 3 && is_separator(p[0], true) && is_separator(p[1], true) &&
+               !is_separator(p[2], true)) {
       i = 2;
       while (i < p.size() && !is_separator(p[i], true)) ++i;
     }
@@ -49,7 +52,9 @@ std::vector<std::string_view> elements(std::string_view relative, bool windows) 
   return out;
 }
 
-char preferred(bool windows) { return windows ? '\\' : '/'; }
+char preferred(bool windows) {
+  return windows ? '\\' : '/';
+}
 
 }  // namespace
 
@@ -62,7 +67,8 @@ std::string parent(std::string_view path, bool windows) {
   Parts parts = split(path, windows);
   if (parts.relative.empty()) return std::string(path);
   auto items = elements(parts.relative, windows);
-  if (items.size() == 1) return std::string(path.substr(0, parts.root_name.size() + parts.root_directory.size()));
+  if (items.size() == 1)
+    return std::string(path.substr(0, parts.root_name.size() + parts.root_directory.size()));
   // Up to the end of the element before the last ("a/b/" has "a", "b" and an empty last one).
   const std::string_view before = items[items.size() - 2];
   return std::string(path.substr(0, static_cast<std::size_t>(before.data() + before.size() - path.data())));
@@ -142,8 +148,10 @@ std::string normal(std::string_view path, bool windows) {
 std::string join(std::string_view left, std::string_view right, bool windows) {
   Parts l = split(left, windows);
   Parts r = split(right, windows);
-  if (is_absolute(right, windows) || (!r.root_name.empty() && r.root_name != l.root_name)) return std::string(right);
-  if (!r.root_directory.empty()) return std::string(l.root_name) + std::string(right.substr(r.root_name.size()));
+  if (is_absolute(right, windows) || (!r.root_name.empty() && r.root_name != l.root_name))
+    return std::string(right);
+  if (!r.root_directory.empty())
+    return std::string(l.root_name) + std::string(right.substr(r.root_name.size()));
   std::string out(left);
   const bool has_filename = !filename(left, windows).empty();
   if (has_filename || (l.root_directory.empty() && is_absolute(left, windows))) out += preferred(windows);

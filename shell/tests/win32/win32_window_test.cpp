@@ -49,7 +49,9 @@ class Win32Frame : public ::testing::Test {
     }
   }
 
-  static LRESULT hit(HWND hwnd, int x, int y) { return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)); }
+  static LRESULT hit(HWND hwnd, int x, int y) {
+    return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+  }
 
   static Backend* backend_;
   RecordingEvents events_;
@@ -79,11 +81,12 @@ TEST_F(Win32Frame, WithoutDecorationsTheClientAreaIsTheWholeWindowAndTheEdgesRes
   const LONG l = outer.left, t = outer.top, r = outer.right - 1, b = outer.bottom - 1;
   const LONG mx = (l + r) / 2, my = (t + b) / 2;
   const std::pair<POINT, LRESULT> cases[] = {
-      {{l, t}, HTTOPLEFT},  {{r, t}, HTTOPRIGHT}, {{l, b}, HTBOTTOMLEFT}, {{r, b}, HTBOTTOMRIGHT},
-      {{mx, t}, HTTOP},     {{mx, b}, HTBOTTOM},  {{l, my}, HTLEFT},      {{r, my}, HTRIGHT},
+      {{l, t}, HTTOPLEFT},  {{r, t}, HTTOPRIGHT},         {{l, b}, HTBOTTOMLEFT}, {{r, b}, HTBOTTOMRIGHT},
+      {{mx, t}, HTTOP},     {{mx, b}, HTBOTTOM},          {{l, my}, HTLEFT},      {{r, my}, HTRIGHT},
       {{mx, my}, HTCLIENT}, {{l + 40, t + 40}, HTCLIENT},
   };
-  for (const auto& [point, code] : cases) EXPECT_EQ(hit(hwnd, point.x, point.y), code) << point.x << "," << point.y;
+  for (const auto& [point, code] : cases)
+    EXPECT_EQ(hit(hwnd, point.x, point.y), code) << point.x << "," << point.y;
 
   // The edge windows lie along the rim above whatever fills the client area, and pass hit tests
   // through to the frame.

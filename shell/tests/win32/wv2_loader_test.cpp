@@ -19,7 +19,8 @@ class FakeRuntimeProbe final : public wv2::RuntimeProbe {
   std::set<std::wstring> files;
   std::vector<std::wstring> keys_read;
 
-  std::optional<std::wstring> read_string(HKEY root, const std::wstring& key, const std::wstring& value) override {
+  std::optional<std::wstring> read_string(HKEY root, const std::wstring& key,
+                                          const std::wstring& value) override {
     keys_read.push_back(key);
     auto it = values.find({root, value});
     if (it == values.end()) return std::nullopt;
@@ -41,7 +42,8 @@ TEST(RuntimeSearch, FindsTheStableRuntimeMachineWideThenPerUser) {
     std::set<std::wstring> files;
     std::optional<std::wstring> found;  // the DLL, or nothing (not found)
   };
-  const std::wstring user_folder = L"C:\\Users\\u\\AppData\\Local\\Microsoft\\EdgeWebView\\Application\\131.0.2903.70";
+  const std::wstring user_folder =
+      L"C:\\Users\\u\\AppData\\Local\\Microsoft\\EdgeWebView\\Application\\131.0.2903.70";
   const std::wstring user_dll = user_folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
   const Case cases[] = {
       {"machine-wide install", kFolder, L"", {kDll}, kDll},
@@ -51,9 +53,15 @@ TEST(RuntimeSearch, FindsTheStableRuntimeMachineWideThenPerUser) {
       {"machine-wide wins over per-user", kFolder, user_folder, {kDll, user_dll}, kDll},
       {"machine key without its DLL falls back to the user's", kFolder, user_folder, {user_dll}, user_dll},
       {"key present, DLL missing", kFolder, L"", {}, std::nullopt},
-      {"version below 86.0.616.0", L"C:\\x\\86.0.615.99", L"", {L"C:\\x\\86.0.615.99\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"},
+      {"version below 86.0.616.0",
+       L"C:\\x\\86.0.615.99",
+       L"",
+       {L"C:\\x\\86.0.615.99\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"},
        std::nullopt},
-      {"version folder that is no version", L"C:\\x\\latest", L"", {L"C:\\x\\latest\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"},
+      {"version folder that is no version",
+       L"C:\\x\\latest",
+       L"",
+       {L"C:\\x\\latest\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"},
        std::nullopt},
       {"nothing installed", L"", L"", {}, std::nullopt},
   };
@@ -78,7 +86,8 @@ TEST(RuntimeSearch, FindsTheStableRuntimeMachineWideThenPerUser) {
 
 TEST(RuntimeSearch, VersionsHaveFourNumbers) {
   EXPECT_EQ(wv2::parse_runtime_version(L"120.0.2210.91"), (std::array<unsigned, 4>{120, 0, 2210, 91}));
-  for (const wchar_t* bad : {L"", L"1.2.3", L"1.2.3.4.5", L"1..2.3", L"1.2.3.", L"a.b.c.d", L"1.2.3.4 ", L"99999999999.0.0.0"}) {
+  for (const wchar_t* bad :
+       {L"", L"1.2.3", L"1.2.3.4.5", L"1..2.3", L"1.2.3.", L"a.b.c.d", L"1.2.3.4 ", L"99999999999.0.0.0"}) {
     EXPECT_FALSE(wv2::parse_runtime_version(bad)) << std::wstring(bad).size();
   }
 }
@@ -94,12 +103,13 @@ TEST(RuntimeSearch, TheRealSystemHasNoRuntimeHere) {
 TEST(ComHandlers, CountReferencesAndAnswerOnlyTheirInterfaces) {
   int calls = 0;
   HRESULT seen = S_OK;
-  auto* handler = wv2::EnvironmentCompleted::make([&](HRESULT error, wv2::ICoreWebView2Environment* environment) {
-    ++calls;
-    seen = error;
-    EXPECT_EQ(environment, nullptr);
-    return S_OK;
-  });
+  auto* handler =
+      wv2::EnvironmentCompleted::make([&](HRESULT error, wv2::ICoreWebView2Environment* environment) {
+        ++calls;
+        seen = error;
+        EXPECT_EQ(environment, nullptr);
+        return S_OK;
+      });
   void* out = nullptr;
   ASSERT_EQ(handler->QueryInterface(wv2::kIidEnvironmentCompletedHandler, &out), S_OK);
   EXPECT_EQ(out, handler);

@@ -12,7 +12,8 @@ namespace shell::platform {
 Result<std::string> current_directory() {
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return fail(std::string("the current directory is not available: ") + std::strerror(errno));
+    if (errno != ERANGE)
+      return fail(std::string("the current directory is not available: ") + std::strerror(errno));
     buffer.resize(buffer.size() * 2);
   }
   return std::string(buffer.data());

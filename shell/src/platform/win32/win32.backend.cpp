@@ -150,6 +150,8 @@ std::unique_ptr<platform::Backend> platform::make_backend() {
   return std::make_unique<platform::win32::Win32Backend>();
 }
 
-Result<Icon> load_default_window_icon() { return platform::win32::read_icon_resource(); }
+Result<Icon> load_default_window_icon() {
+  return platform::win32::read_icon_resource();
+}
 
 }  // namespace shell

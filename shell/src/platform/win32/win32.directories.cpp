@@ -17,14 +17,16 @@ std::string utf8(const wchar_t* text, DWORD length) {
 Result<std::string> current_directory() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-  if (n == 0 || n > MAX_PATH) return fail("the current directory is not available (os error " + std::to_string(GetLastError()) + ")");
+  if (n == 0 || n > MAX_PATH)
+    return fail("the current directory is not available (os error " + std::to_string(GetLastError()) + ")");
   return utf8(buffer, n);
 }
 
 Result<std::string> temporary_directory() {
   wchar_t buffer[MAX_PATH + 2];
   DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
-  if (n == 0 || n > MAX_PATH + 1) return fail("the temporary folder is not available (os error " + std::to_string(GetLastError()) + ")");
+  if (n == 0 || n > MAX_PATH + 1)
+    return fail("the temporary folder is not available (os error " + std::to_string(GetLastError()) + ")");
   // Without its trailing separator, unless that is all of a root such as "C:\".
   if (n > 3 && (buffer[n - 1] == L'\\' || buffer[n - 1] == L'/')) --n;
   return utf8(buffer, n);

@@ -45,7 +45,8 @@ Result<Icon> read_icon_resource() {
   if (handle == nullptr) {
     return fail("the icon resource 32512 cannot be loaded (os error " + std::to_string(GetLastError()) + ")");
   }
-  std::unique_ptr<std::remove_pointer_t<HICON>, decltype(&DestroyIcon)> icon(static_cast<HICON>(handle), &DestroyIcon);
+  std::unique_ptr<std::remove_pointer_t<HICON>, decltype(&DestroyIcon)> icon(static_cast<HICON>(handle),
+                                                                             &DestroyIcon);
   IconParts parts;
   if (!GetIconInfo(icon.get(), &parts.info)) {
     return fail("the icon's bitmaps cannot be read (os error " + std::to_string(GetLastError()) + ")");
@@ -54,7 +55,8 @@ Result<Icon> read_icon_resource() {
   Icon out;
   out.width = static_cast<std::uint32_t>(width);
   out.height = static_cast<std::uint32_t>(height);
-  if (!read_bits(parts.info.hbmColor, width, height, out.rgba)) return fail("the icon's colour bitmap cannot be read");
+  if (!read_bits(parts.info.hbmColor, width, height, out.rgba))
+    return fail("the icon's colour bitmap cannot be read");
   bool any_alpha = false;
   for (std::size_t i = 0; i < out.rgba.size(); i += 4) {
     std::swap(out.rgba[i], out.rgba[i + 2]);  // BGRA to RGBA
@@ -86,7 +88,8 @@ HICON make_icon(const Icon& icon) {
   header.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
   HDC dc = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP color =
+      CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, dc);
   if (color == nullptr) return nullptr;
   auto* out = static_cast<std::uint8_t*>(bits);

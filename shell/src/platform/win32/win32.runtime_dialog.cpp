@@ -20,10 +20,11 @@ HRESULT CALLBACK on_dialog_event(HWND, UINT message, WPARAM, LPARAM lparam, LONG
 }  // namespace
 
 void show_missing_runtime_dialog(HWND owner) {
-  const std::wstring text = std::wstring(L"Could not find the WebView2 Runtime.\n\n") +
-                            L"Make sure it is installed or download it from <a href=\"" + kRuntimeDownloadUrl +
-                            L"\">" + kRuntimeDownloadUrl + L"</a>\n\n" +
-                            L"You may have it installed on another user account, but it is not available for this one.";
+  const std::wstring text =
+      std::wstring(L"Could not find the WebView2 Runtime.\n\n") +
+      L"Make sure it is installed or download it from <a href=\"" + kRuntimeDownloadUrl + L"\">" +
+      kRuntimeDownloadUrl + L"</a>\n\n" +
+      L"You may have it installed on another user account, but it is not available for this one.";
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = owner;
@@ -48,10 +49,12 @@ std::wstring widen(std::string_view utf8) {
 
 std::string narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
   if (n > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
   }
   return out;
 }

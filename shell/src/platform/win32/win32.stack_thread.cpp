@@ -27,10 +27,12 @@ DWORD WINAPI thread_main(LPVOID arg) {
 
 }  // namespace
 
-Result<> run_on_stack_thread(const std::string& name, std::size_t stack_bytes, const std::function<void()>& body) {
+Result<> run_on_stack_thread(const std::string& name, std::size_t stack_bytes,
+                             const std::function<void()>& body) {
   ThreadStart start{&body, std::wstring(name.begin(), name.end())};
   // The size is the thread's stack reservation, not only its first commit.
-  HANDLE thread = CreateThread(nullptr, stack_bytes, &thread_main, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, stack_bytes, &thread_main, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
     DWORD code = GetLastError();
     return fail("CreateThread failed (os error " + std::to_string(code) + ")");

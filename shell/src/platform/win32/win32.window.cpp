@@ -64,9 +64,11 @@ Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec
     info.cbSize = sizeof(info);
     GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info);
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~static_cast<DWORD>(WS_OVERLAPPEDWINDOW)) | WS_POPUP));
-    SetWindowPos(hwnd, HWND_TOP, info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right - info.rcMonitor.left,
-                 info.rcMonitor.bottom - info.rcMonitor.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      static_cast<LONG_PTR>((style & ~static_cast<DWORD>(WS_OVERLAPPEDWINDOW)) | WS_POPUP));
+    SetWindowPos(hwnd, HWND_TOP, info.rcMonitor.left, info.rcMonitor.top,
+                 info.rcMonitor.right - info.rcMonitor.left, info.rcMonitor.bottom - info.rcMonitor.top,
+                 SWP_FRAMECHANGED | SWP_NOACTIVATE);
   }
   if (config.visible) {
     ShowWindow(hwnd, config.maximized ? SW_SHOWMAXIMIZED : (config.focus ? SW_SHOW : SW_SHOWNOACTIVATE));
@@ -103,9 +105,11 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
     y = static_cast<int>(*config.y * factor);
   }
   const std::wstring title = widen(config.title);
-  HWND hwnd = CreateWindowExW(ex_style, kWindowClass, title.c_str(), style, x, y, rect.right - rect.left,
-                              rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
-  if (hwnd == nullptr) return fail("the window could not be created (os error " + std::to_string(GetLastError()) + ")");
+  HWND hwnd =
+      CreateWindowExW(ex_style, kWindowClass, title.c_str(), style, x, y, rect.right - rect.left,
+                      rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleW(nullptr), self.get());
+  if (hwnd == nullptr)
+    return fail("the window could not be created (os error " + std::to_string(GetLastError()) + ")");
   self->hwnd_ = hwnd;
   if (!config.closable) EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   if (config.center) {
@@ -114,8 +118,9 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
     GetWindowRect(hwnd, &now);
     const int w = now.right - now.left;
     const int h = now.bottom - now.top;
-    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2,
+                 work.top + (work.bottom - work.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (spec.context != nullptr && spec.context->default_window_icon) {
     self->icon_ = make_icon(*spec.context->default_window_icon);
@@ -134,14 +139,17 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
     DwmSetWindowAttribute(hwnd, DWMWA_NCRENDERING_POLICY, &policy, sizeof(policy));
   }
   if (config.content_protected) {
-    if (!SetWindowDisplayAffinity(hwnd, 0x11 /* exclude from capture */)) SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
+    if (!SetWindowDisplayAffinity(hwnd, 0x11 /* exclude from capture */))
+      SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
   }
   for (HWND& edge : self->edges_) {
-    edge = CreateWindowExW(WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kEdgeClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0,
-                           0, 0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    edge =
+        CreateWindowExW(WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kEdgeClass, L"", WS_CHILD | WS_CLIPSIBLINGS,
+                        0, 0, 0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   // Frame changes take effect (the frameless client area) before the web view is sized.
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 
   self->layout();
   return self;
@@ -156,7 +164,9 @@ Win32Window::~Win32Window() {
   if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
-double Win32Window::scale() const { return GetDpiForWindow(hwnd_) / 96.0; }
+double Win32Window::scale() const {
+  return GetDpiForWindow(hwnd_) / 96.0;
+}
 
 int Win32Window::resize_border() const {
   const UINT dpi = GetDpiForWindow(hwnd_);
@@ -193,7 +203,8 @@ void Win32Window::layout() {
   const int b = resize_border();
   const int w = client.right;
   const int h = client.bottom;
-  const std::array<RECT, 4> places{RECT{0, 0, w, b}, RECT{0, h - b, w, h}, RECT{0, b, b, h - b}, RECT{w - b, b, w, h - b}};
+  const std::array<RECT, 4> places{RECT{0, 0, w, b}, RECT{0, h - b, w, h}, RECT{0, b, b, h - b},
+                                   RECT{w - b, b, w, h - b}};
   for (std::size_t i = 0; i < edges_.size(); ++i) {
     if (edges_[i] == nullptr) continue;
     const RECT& r = places[i];
@@ -312,7 +323,9 @@ Result<> Win32Window::unmaximize() {
   return {};
 }
 
-Result<bool> Win32Window::is_maximized() { return IsZoomed(hwnd_) != FALSE; }
+Result<bool> Win32Window::is_maximized() {
+  return IsZoomed(hwnd_) != FALSE;
+}
 
 Result<> Win32Window::start_dragging() {
   // A web view window holds the mouse capture while the button is down. The system's move loop is
@@ -326,7 +339,8 @@ Result<> Win32Window::start_dragging() {
 
 Result<> Win32Window::set_decorations(bool decorations) {
   decorated_ = decorations;
-  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   layout();
   return {};
 }

@@ -16,7 +16,8 @@ namespace shell::platform::win32 {
 
 class Win32Window final : public NativeWindow {
  public:
-  static Result<std::unique_ptr<NativeWindow>> create(const WindowSpec& spec, WindowEvents& events, Backend& backend);
+  static Result<std::unique_ptr<NativeWindow>> create(const WindowSpec& spec, WindowEvents& events,
+                                                      Backend& backend);
   // The native window alone, hidden, without its web view (create() adds the web view and shows
   // it). Tests use it to check the frame where no web view runtime is installed.
   static Result<std::unique_ptr<Win32Window>> create_frame(const WindowSpec& spec, WindowEvents& events);

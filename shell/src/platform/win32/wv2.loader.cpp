@@ -6,28 +6,30 @@
 namespace shell::platform::win32::wv2 {
 namespace {
 
-constexpr wchar_t kStableClientState[] = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr wchar_t kStableClientState[] =
+    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr std::array<unsigned, 4> kMinimumVersion{86, 0, 616, 0};
 
-using CreateInternal = HRESULT(STDMETHODCALLTYPE*)(BOOL check_running_instance, int runtime_type,
-                                                   LPCWSTR user_data_folder, IUnknown* options,
-                                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+using CreateInternal = HRESULT(STDMETHODCALLTYPE*)(
+    BOOL check_running_instance, int runtime_type, LPCWSTR user_data_folder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
 }  // namespace
 
 std::optional<std::wstring> SystemRuntimeProbe::read_string(HKEY root, const std::wstring& key,
-                                                           const std::wstring& value) {
+                                                            const std::wstring& value) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS) return std::nullopt;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &opened) != ERROR_SUCCESS)
+    return std::nullopt;
   DWORD type = 0;
   DWORD bytes = 0;
   std::optional<std::wstring> result;
-  if (RegQueryValueExW(opened, value.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ &&
-      bytes > 0) {
+  if (RegQueryValueExW(opened, value.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+      type == REG_SZ && bytes > 0) {
     std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
     DWORD size = bytes;
-    if (RegQueryValueExW(opened, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) ==
-        ERROR_SUCCESS) {
+    if (RegQueryValueExW(opened, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
+                         &size) == ERROR_SUCCESS) {
       text.resize(size / sizeof(wchar_t));
       result = std::move(text);
     }
@@ -68,7 +70,8 @@ std::expected<RuntimeLocation, HRESULT> find_runtime(RuntimeProbe& probe) {
     auto folder = probe.read_string(root, kStableClientState, L"EBWebView");
     if (!folder) continue;
     // Registry strings may carry their terminating NULs and a trailing separator.
-    while (!folder->empty() && (folder->back() == L'\0' || folder->back() == L'\\' || folder->back() == L'/')) {
+    while (!folder->empty() &&
+           (folder->back() == L'\0' || folder->back() == L'\\' || folder->back() == L'/')) {
       folder->pop_back();
     }
     if (folder->empty()) continue;

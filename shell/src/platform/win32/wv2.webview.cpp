@@ -18,7 +18,9 @@ using namespace wv2;
 class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions, kIidEnvironmentOptions> {
  public:
   explicit EnvironmentOptions(std::wstring arguments) : arguments_(std::move(arguments)) {}
-  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return copy(arguments_, value); }
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+    return copy(arguments_, value);
+  }
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return S_FALSE; }
   HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy(L"", value); }
   HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return S_FALSE; }
@@ -75,7 +77,8 @@ std::wstring top_frame_only(std::string_view source) {
 }
 
 std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND parent, const WindowSpec& spec,
-                                                                       WindowEvents& events, Backend& backend) {
+                                                                        WindowEvents& events,
+                                                                        Backend& backend) {
   SystemRuntimeProbe probe;
   auto runtime = find_runtime(probe);
   if (!runtime) return std::unexpected(runtime.error());
@@ -87,7 +90,8 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   } else if (spec.context != nullptr) {
     host->user_data_folder_ = default_user_data_folder(*spec.context);
   }
-  if (spec.config.additional_browser_args) host->browser_arguments_ = widen(*spec.config.additional_browser_args);
+  if (spec.config.additional_browser_args)
+    host->browser_arguments_ = widen(*spec.config.additional_browser_args);
   if (spec.config.proxy_url) {
     if (!host->browser_arguments_.empty()) host->browser_arguments_ += L" ";
     host->browser_arguments_ += L"--proxy-server=" + widen(*spec.config.proxy_url);
@@ -106,11 +110,12 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
 
 HRESULT WebViewHost::create_environment() {
   std::weak_ptr<bool> alive = alive_;
-  auto* handler = EnvironmentCompleted::make([this, alive](HRESULT error, ICoreWebView2Environment* environment) {
-    if (alive.expired()) return S_OK;
-    on_environment(error, environment);
-    return S_OK;
-  });
+  auto* handler =
+      EnvironmentCompleted::make([this, alive](HRESULT error, ICoreWebView2Environment* environment) {
+        if (alive.expired()) return S_OK;
+        on_environment(error, environment);
+        return S_OK;
+      });
   ICoreWebView2EnvironmentOptions* options = nullptr;
   if (!browser_arguments_.empty()) options = new EnvironmentOptions(browser_arguments_);
   HRESULT hr = wv2::create_environment(runtime_, user_data_folder_, options, handler);
@@ -137,7 +142,8 @@ void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* enviro
 
 void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controller) {
   if (FAILED(error) || controller == nullptr) {
-    std::fprintf(stderr, "error: the web view could not be created (0x%08lx)\n", static_cast<unsigned long>(error));
+    std::fprintf(stderr, "error: the web view could not be created (0x%08lx)\n",
+                 static_cast<unsigned long>(error));
     return;
   }
   controller->AddRef();
@@ -158,7 +164,8 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
     settings->put_AreDevToolsEnabled(config_.devtools.value_or(devtools_default) ? TRUE : FALSE);
     settings->put_IsZoomControlEnabled(config_.zoom_hotkeys_enabled ? TRUE : FALSE);
     ComPtr<ICoreWebView2Settings4> settings4;
-    if (SUCCEEDED(settings->QueryInterface(kIidSettings4, reinterpret_cast<void**>(settings4.put()))) && settings4) {
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings4, reinterpret_cast<void**>(settings4.put()))) &&
+        settings4) {
       settings4->put_IsGeneralAutofillEnabled(config_.general_autofill_enabled ? TRUE : FALSE);
       if (config_.user_agent) settings4->put_UserAgent(widen(*config_.user_agent).c_str());
     }
@@ -179,16 +186,18 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
 
   std::weak_ptr<bool> alive = alive_;
   EventToken token{};
-  auto* message = WebMessageReceived::make([this, alive](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) {
-    if (!alive.expired()) on_message(a);
-    return S_OK;
-  });
+  auto* message =
+      WebMessageReceived::make([this, alive](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) {
+        if (!alive.expired()) on_message(a);
+        return S_OK;
+      });
   view_->add_WebMessageReceived(message, &token);
   message->Release();
-  auto* popup = NewWindowRequested::make([this, alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
-    if (!alive.expired()) on_new_window(a);
-    return S_OK;
-  });
+  auto* popup =
+      NewWindowRequested::make([this, alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
+        if (!alive.expired()) on_new_window(a);
+        return S_OK;
+      });
   view_->add_NewWindowRequested(popup, &token);
   popup->Release();
   auto* permission =
@@ -258,8 +267,10 @@ void WebViewHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   PageCall call;
   auto message = nlohmann::json::parse(text_field->get<std::string>(), nullptr, /*allow_exceptions=*/false);
   if (message.is_object()) {
-    if (auto it = message.find("cmd"); it != message.end() && it->is_string()) call.command = it->get<std::string>();
-    if (auto it = message.find("key"); it != message.end() && it->is_string()) call.key = it->get<std::string>();
+    if (auto it = message.find("cmd"); it != message.end() && it->is_string())
+      call.command = it->get<std::string>();
+    if (auto it = message.find("key"); it != message.end() && it->is_string())
+      call.key = it->get<std::string>();
     if (auto it = message.find("payload"); it != message.end()) call.payload = it->dump();
   }
   if (call.payload.empty()) call.payload = "{}";
@@ -284,7 +295,8 @@ void WebViewHost::reply(std::int64_t id, bool ok, const std::string& body) {
   // The body travels as a JSON string: the bridge parses a resolved value, and hands a rejection's
   // text to the page as it is. Nothing of it is run as script.
   nlohmann::json message{{"__shellReply", id}, {"ok", ok}, {"body", body}};
-  view_->PostWebMessageAsJson(widen(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
+  view_->PostWebMessageAsJson(
+      widen(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
 }
 
 void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
@@ -333,8 +345,8 @@ void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args)
           allow = known->second;
         } else {
           const std::wstring question = L"Allow " + widen(origin) + L" to use your microphone and camera?";
-          allow = MessageBoxW(parent_, question.c_str(), L"Permission", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
-                  IDYES;
+          allow = MessageBoxW(parent_, question.c_str(), L"Permission",
+                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
           media_answers_[origin] = allow;
         }
       }
@@ -401,7 +413,8 @@ Result<> WebViewHost::navigate(const std::string& url) {
 Result<> WebViewHost::post_json(const std::string& json) {
   if (!view_) return fail("the web view is not ready");
   nlohmann::json message{{"__shellEvent", json}};
-  view_->PostWebMessageAsJson(widen(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
+  view_->PostWebMessageAsJson(
+      widen(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
   return {};
 }
 

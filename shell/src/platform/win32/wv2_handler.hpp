@@ -62,17 +62,17 @@ using EnvironmentCompleted = Handler<ICoreWebView2CreateCoreWebView2EnvironmentC
                                      kIidEnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
 using ControllerCompleted = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                     kIidControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>;
-using AddScriptCompleted =
-    Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, kIidAddScriptCompletedHandler, HRESULT,
-            LPCWSTR>;
+using AddScriptCompleted = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                                   kIidAddScriptCompletedHandler, HRESULT, LPCWSTR>;
 using WebMessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler, kIidWebMessageReceivedHandler,
                                    ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>;
 using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler, kIidNewWindowRequestedHandler,
                                    ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
-using ProcessFailed = Handler<ICoreWebView2ProcessFailedEventHandler, kIidProcessFailedHandler, ICoreWebView2*,
-                              ICoreWebView2ProcessFailedEventArgs*>;
-using PermissionRequested = Handler<ICoreWebView2PermissionRequestedEventHandler, kIidPermissionRequestedHandler,
-                                    ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*>;
+using ProcessFailed = Handler<ICoreWebView2ProcessFailedEventHandler, kIidProcessFailedHandler,
+                              ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+using PermissionRequested =
+    Handler<ICoreWebView2PermissionRequestedEventHandler, kIidPermissionRequestedHandler, ICoreWebView2*,
+            ICoreWebView2PermissionRequestedEventArgs*>;
 
 // Holds one reference to a COM object and releases it.
 template <typename T>

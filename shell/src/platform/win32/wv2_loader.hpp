@@ -23,14 +23,16 @@ class RuntimeProbe {
  public:
   virtual ~RuntimeProbe() = default;
   // A REG_SZ value from the 32-bit registry view of `root`, or nothing.
-  virtual std::optional<std::wstring> read_string(HKEY root, const std::wstring& key, const std::wstring& value) = 0;
+  virtual std::optional<std::wstring> read_string(HKEY root, const std::wstring& key,
+                                                  const std::wstring& value) = 0;
   [[nodiscard]] virtual bool file_exists(const std::wstring& path) = 0;
 };
 
 // The real registry and file system.
 class SystemRuntimeProbe final : public RuntimeProbe {
  public:
-  std::optional<std::wstring> read_string(HKEY root, const std::wstring& key, const std::wstring& value) override;
+  std::optional<std::wstring> read_string(HKEY root, const std::wstring& key,
+                                          const std::wstring& value) override;
   [[nodiscard]] bool file_exists(const std::wstring& path) override;
 };
 

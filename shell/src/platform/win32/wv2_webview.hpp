@@ -29,7 +29,7 @@ class WebViewHost {
   // Starts creating the web view in `parent`. kRuntimeNotFound when no runtime is installed; any
   // other HRESULT when the runtime could not be started.
   static std::expected<std::unique_ptr<WebViewHost>, HRESULT> start(HWND parent, const WindowSpec& spec,
-                                                                   WindowEvents& events, Backend& backend);
+                                                                    WindowEvents& events, Backend& backend);
   ~WebViewHost();
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
@@ -44,7 +44,8 @@ class WebViewHost {
   [[nodiscard]] HWND parent() const { return parent_; }
 
  private:
-  WebViewHost(HWND parent, WindowEvents& events, Backend& backend) : parent_(parent), events_(&events), backend_(&backend) {}
+  WebViewHost(HWND parent, WindowEvents& events, Backend& backend)
+      : parent_(parent), events_(&events), backend_(&backend) {}
   HRESULT create_environment();
   void on_environment(HRESULT error, wv2::ICoreWebView2Environment* environment);
   void on_controller(HRESULT error, wv2::ICoreWebView2Controller* controller);
@@ -67,7 +68,7 @@ class WebViewHost {
   wv2::ComPtr<wv2::ICoreWebView2Controller> controller_;
   wv2::ComPtr<wv2::ICoreWebView2> view_;
   std::size_t scripts_pending_ = 0;
-  bool ready_ = false;          // scripts in force: navigations may go
+  bool ready_ = false;                      // scripts in force: navigations may go
   std::vector<std::wstring> pending_urls_;  // navigations asked for before the web view was ready, in order
   std::wstring current_url_;                // the last navigation, for a web view made anew
   RECT bounds_{};

@@ -90,11 +90,17 @@ class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
  public:
   FakeSettings() = default;
   HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL v) override { return note("IsScriptEnabled", v); }
-  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL v) override { return note("IsWebMessageEnabled", v); }
-  HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL v) override { return note("AreHostObjectsAllowed", v); }
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL v) override {
+    return note("IsWebMessageEnabled", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL v) override {
+    return note("AreHostObjectsAllowed", v);
+  }
   HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL v) override { return note("IsStatusBarEnabled", v); }
   HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL v) override { return note("AreDevToolsEnabled", v); }
-  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override { return note("IsZoomControlEnabled", v); }
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override {
+    return note("IsZoomControlEnabled", v);
+  }
 
  private:
   static HRESULT note(const char* name, BOOL v) {
@@ -105,10 +111,17 @@ class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
 
 class FakeMessageArgs final : public ComObject<StubWebMessageReceivedEventArgs<>, kIidArgs> {
  public:
-  FakeMessageArgs(std::string source, std::string json) : source_(std::move(source)), json_(std::move(json)) {}
-  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(widen(source_)), S_OK; }
-  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override { return *out = co_string(widen(json_)), S_OK; }
-  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override { return *out = nullptr, E_INVALIDARG; }
+  FakeMessageArgs(std::string source, std::string json)
+      : source_(std::move(source)), json_(std::move(json)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
+    return *out = co_string(widen(source_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override {
+    return *out = co_string(widen(json_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override {
+    return *out = nullptr, E_INVALIDARG;
+  }
 
  private:
   std::string source_, json_;
@@ -162,7 +175,9 @@ class FakePermissionArgs final : public ComObject<StubPermissionRequestedEventAr
 class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<>, kIidArgs> {
  public:
   explicit FakeProcessFailedArgs(int kind) : kind_(kind) {}
-  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) override { return *kind = kind_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) override {
+    return *kind = kind_, S_OK;
+  }
 
  private:
   int kind_;
@@ -196,13 +211,15 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     source_ = url;
     const int navigation = ++navigations_;
     AddRef();
-    defer([this, navigation] {
-      if (navigation == navigations_ && !played_) {
-        played_ = true;
-        play(g_parts_played++);
-      }
-      Release();
-    }, 200);
+    defer(
+        [this, navigation] {
+          if (navigation == navigations_ && !played_) {
+            played_ = true;
+            play(g_parts_played++);
+          }
+          Release();
+        },
+        200);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
@@ -211,8 +228,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     scripts_.push_back(text);
     const bool guarded = text.rfind("(function () {\nif (window !== window.top) return;\n", 0) == 0;
     std::string kind = text.find("__SHELL_INTERNALS__', {") != std::string::npos ? "bridge"
-                       : text.find("velmoran-titlebar") != std::string::npos   ? "titlebar"
-                                                                                : "other";
+                       : text.find("velmoran-titlebar") != std::string::npos     ? "titlebar"
+                                                                                 : "other";
     log("script " + kind + (guarded ? " top-frame" : " all-frames"));
     handler->AddRef();
     defer([handler] {
@@ -241,7 +258,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
                                                     EventToken* token) override {
     return keep(permission_, h, token);
   }
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h, EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
+                                              EventToken* token) override {
     return keep(failed_, h, token);
   }
 
@@ -285,10 +303,12 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     int id = 0;
     for (const auto& step : steps) {
       AddRef();
-      defer([this, step, id = ++id] {
-        run(step, id);
-        Release();
-      }, delay);
+      defer(
+          [this, step, id = ++id] {
+            run(step, id);
+            Release();
+          },
+          delay);
       delay += 150;
     }
   }
@@ -305,7 +325,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
         escaped += c;
       }
       log("call " + std::to_string(id) + " " + step[2] + " from " + step[1]);
-      auto* args = new FakeMessageArgs(step[1], "{\"id\":" + std::to_string(id) + ",\"message\":\"" + escaped + "\"}");
+      auto* args =
+          new FakeMessageArgs(step[1], "{\"id\":" + std::to_string(id) + ",\"message\":\"" + escaped + "\"}");
       message_->Invoke(this, args);
       args->Release();
     } else if (what == "new_window" && popup_ != nullptr) {
@@ -350,7 +371,8 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
-    log("bounds " + std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top));
+    log("bounds " + std::to_string(bounds.right - bounds.left) + "x" +
+        std::to_string(bounds.bottom - bounds.top));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override { return S_OK; }
@@ -394,8 +416,8 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     BOOL check, int runtime_type, LPCWSTR user_data_folder, IUnknown* options,
     fake_webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   using namespace fake_webview2;
-  log("create environment check " + std::to_string(check) + " type " + std::to_string(runtime_type) + " folder " +
-      narrow(user_data_folder) + " options " + (options != nullptr ? "1" : "0"));
+  log("create environment check " + std::to_string(check) + " type " + std::to_string(runtime_type) +
+      " folder " + narrow(user_data_folder) + " options " + (options != nullptr ? "1" : "0"));
   handler->AddRef();
   defer([handler] {
     auto* environment = new FakeEnvironment();

@@ -12,11 +12,23 @@ using namespace shell::platform::win32::wv2;
 template <typename Interface = ICoreWebView2Environment>
 class StubEnvironment : public Interface {
  public:
-  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(HWND /*parent*/, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* /*handler*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* /*content*/, int /*status*/, LPCWSTR /*reason*/, LPCWSTR /*headers*/, IUnknown** /*response*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND /*parent*/, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* /*handler*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* /*content*/, int /*status*/,
+                                                      LPCWSTR /*reason*/, LPCWSTR /*headers*/,
+                                                      IUnknown** /*response*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* /*version*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown* /*handler*/,
+                                                           EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventToken /*token*/) override {
+    return E_NOTIMPL;
+  }
 };
 
 template <typename Interface = ICoreWebView2Controller>
@@ -28,17 +40,29 @@ class StubController : public Interface {
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT /*bounds*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* /*zoom*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double /*zoom*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT /*bounds*/, double /*zoom*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT /*bounds*/, double /*zoom*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason /*reason*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_GotFocus(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_LostFocus(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken /*token*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* /*parent*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND /*parent*/) override { return E_NOTIMPL; }
@@ -61,59 +85,130 @@ class StubWebView : public Interface {
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR /*uri*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR /*html*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_HistoryChanged(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_HistoryChanged(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(IUnknown* /*handler*/,
+                                                        EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown* /*handler*/,
+                                                         EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* /*handler*/,
+                                                    EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* /*handler*/,
+                                              EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR /*script*/, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* /*handler*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR /*id*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR /*script*/, IUnknown* /*handler*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CapturePreview(std::int32_t /*format*/, IStream* /*stream*/, IUnknown* /*handler*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR /*script*/,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* /*handler*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR /*id*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR /*script*/, IUnknown* /*handler*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CapturePreview(std::int32_t /*format*/, IStream* /*stream*/,
+                                           IUnknown* /*handler*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE Reload() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR /*json*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR /*text*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* /*handler*/,
+                                                   EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR /*method*/, LPCWSTR /*parameters*/, IUnknown* /*handler*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR /*method*/, LPCWSTR /*parameters*/,
+                                                       IUnknown* /*handler*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* /*id*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* /*can*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* /*can*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GoBack() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GoForward() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR /*event*/, IUnknown** /*receiver*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDevToolsProtocolEventReceiver(LPCWSTR /*event*/,
+                                                             IUnknown** /*receiver*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE Stop() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* /*handler*/,
+                                                   EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(
+      ICoreWebView2DocumentTitleChangedEventHandler* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventToken /*token*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* /*title*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR /*name*/, VARIANT* /*object*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddHostObjectToScript(LPCWSTR /*name*/, VARIANT* /*object*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE RemoveHostObjectFromScript(LPCWSTR /*name*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(IUnknown* /*handler*/,
+                                                                 EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventToken /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* /*contains*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR /*uri*/, std::int32_t /*context*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR /*uri*/, std::int32_t /*context*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* /*handler*/, EventToken* /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR /*uri*/,
+                                                          std::int32_t /*context*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR /*uri*/,
+                                                             std::int32_t /*context*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventToken /*token*/) override { return E_NOTIMPL; }
 };
 
@@ -150,8 +245,12 @@ class StubSettings2 : public StubSettings<Interface> {
 template <typename Interface = ICoreWebView2Settings3>
 class StubSettings3 : public StubSettings2<Interface> {
  public:
-  HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL* /*value*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL /*value*/) override {
+    return E_NOTIMPL;
+  }
 };
 
 template <typename Interface = ICoreWebView2Settings4>
@@ -214,10 +313,18 @@ class StubEnvironmentOptions : public Interface {
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR /*value*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* /*value*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR /*value*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* /*value*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR /*value*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* /*allow*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL /*allow*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* /*value*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR /*value*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* /*allow*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL /*allow*/) override {
+    return E_NOTIMPL;
+  }
 };
 
 }  // namespace fake_webview2

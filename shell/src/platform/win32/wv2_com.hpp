@@ -8,9 +8,10 @@
 // IUnknown*, because every later slot depends on them. The slot positions are checked by a test.
 #pragma once
 
+#include <windows.h>
+// After windows.h:
 #include <objidl.h>
 #include <unknwn.h>
-#include <windows.h>
 
 #include <cstdint>
 

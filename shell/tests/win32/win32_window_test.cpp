@@ -178,3 +178,13 @@ TEST_F(Win32Frame, TasksPostedFromAnyThreadRunOnTheLoopUntilQuit) {
   EXPECT_TRUE(on_loop);
   EXPECT_FALSE(backend->post([] {}));  // the loop is gone
 }
+
+TEST_F(Win32Frame, AWindowOfEmbeddedFilesIsRefusedWithAClearError) {
+  WindowSpec spec;
+  spec.config.label = "local";
+  spec.config.url = shell::WindowUrl{shell::WindowUrl::Kind::embedded, "index.html"};
+  auto window = backend_->create_window(spec, events_);
+  ASSERT_FALSE(window);
+  EXPECT_EQ(window.error().message,
+            "window `local`: this backend loads only http and https addresses, not `index.html`");
+}

@@ -42,6 +42,12 @@ void Win32Window::register_classes() {
 
 Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec, WindowEvents& events,
                                                           Backend& backend) {
+  if (spec.config.url.kind != WindowUrl::Kind::external) {
+    // Serving the embedded files (or a custom protocol) needs the engine's web-resource
+    // interfaces, which our declarations do not have yet.
+    return fail("window `" + spec.config.label + "`: this backend loads only http and https addresses, not `" +
+                spec.config.url.text + "`");
+  }
   auto frame = create_frame(spec, events);
   if (!frame) return std::unexpected(frame.error());
   std::unique_ptr<Win32Window> self = std::move(*frame);

@@ -188,3 +188,13 @@ TEST_F(Win32Frame, AWindowOfEmbeddedFilesIsRefusedWithAClearError) {
   EXPECT_EQ(window.error().message,
             "window `local`: this backend loads only http and https addresses, not `index.html`");
 }
+
+TEST_F(Win32Frame, QuitFromAnotherThreadEndsTheLoop) {
+  auto backend = shell::platform::make_backend();
+  shell::Context context;
+  ASSERT_TRUE(backend->init(context));
+  std::thread quitter;
+  backend->run_loop([&] { quitter = std::thread([&] { backend->quit(); }); });
+  quitter.join();
+  EXPECT_FALSE(backend->post([] {}));
+}

@@ -18,6 +18,7 @@ namespace shell::platform::win32 {
 namespace {
 
 constexpr UINT kRunTasks = WM_APP + 2;
+constexpr UINT kQuit = WM_APP + 3;
 constexpr wchar_t kTaskWindowClass[] = L"ShellTasks";
 
 class Win32Backend final : public Backend {
@@ -94,7 +95,8 @@ class Win32Backend final : public Backend {
     if (GetCurrentThreadId() == loop_thread_) {
       PostQuitMessage(0);
     } else {
-      PostThreadMessageW(loop_thread_, WM_QUIT, 0, 0);
+      // Through the task window: a thread message would be lost while a modal loop runs.
+      PostMessageW(task_window_, kQuit, 0, 0);
     }
   }
 
@@ -107,6 +109,10 @@ class Win32Backend final : public Backend {
 
  private:
   static LRESULT CALLBACK task_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == kQuit) {
+      PostQuitMessage(0);
+      return 0;
+    }
     if (message == kRunTasks) {
       auto* self = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
       if (self != nullptr) self->run_tasks();

@@ -32,6 +32,7 @@ new_window\thttps://example.com/x
 permission\t{ORIGIN}/\t4
 permission\t{ORIGIN}/\t3
 permission\thttps://evil.example/\t4
+window
 crash\t0
 ---
 call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
@@ -91,6 +92,8 @@ def main():
     expect(navigations == [f"navigate {ORIGIN}/ after 5 scripts"] * 3, f"navigations: {navigations}")
     expect("setting IsWebMessageEnabled 1" in log and "setting AreHostObjectsAllowed 0" in log, "web view settings")
     expect("bounds 1280x800" in log, "the web view does not fill the frameless 1280x800 client area")
+    expect("window title Velmoran Chat icon 32x32 thickframe 1 caption 1" in log,
+           "the main window's title, default icon or frame styles")
 
     replies = [line for line in log if line.startswith("reply ")]
     want = [

@@ -13,6 +13,7 @@
 //   crash  <kind number>
 //   iconic            logs whether the parent window is minimised
 //   zoomed            logs whether the parent window is maximised
+//   window            logs the parent window's title, size of its big icon, and frame styles
 //   ---               the steps after it are played by the next web view (after a crash)
 #include <windows.h>
 
@@ -344,6 +345,21 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       args->Release();
     } else if (what == "iconic") {
       log(std::string("iconic ") + (IsIconic(parent_) ? "1" : "0"));
+    } else if (what == "window") {
+      wchar_t title[128] = {};
+      GetWindowTextW(parent_, title, 128);
+      auto icon = reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_BIG, 0));
+      ICONINFO info{};
+      BITMAP bitmap{};
+      if (icon != nullptr && GetIconInfo(icon, &info)) {
+        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+      }
+      const auto style = GetWindowLongPtrW(parent_, GWL_STYLE);
+      log("window title " + narrow(title) + " icon " + std::to_string(bitmap.bmWidth) + "x" +
+          std::to_string(bitmap.bmHeight) + " thickframe " + ((style & WS_THICKFRAME) ? "1" : "0") + " caption " +
+          ((style & WS_CAPTION) ? "1" : "0"));
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
     }

@@ -3,7 +3,7 @@
 finds through the registry like the real one. The fake logs what the program asks of the engine
 and plays the page's part from a scenario; this checks the program's side: the loader's call, the
 scripts before the first navigation, the frameless client area, page calls admitted and refused
-with their replies as data, new-window and permission requests, recovery from a crashed browser
+with their replies as data (a move-drag among them, which must not hold up the calls after it), new-window and permission requests, recovery from a crashed browser
 process, and exit status 0 when the window is closed from the page.
 
 Usage: with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <work folder>
@@ -32,6 +32,7 @@ new_window\thttps://example.com/x
 permission\t{ORIGIN}/\t4
 permission\t{ORIGIN}/\t3
 permission\thttps://evil.example/\t4
+call\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid
 window
 crash\t0
 ---
@@ -103,6 +104,7 @@ def main():
         'reply {"__shellReply":6,"body":"null","ok":true}',
         'reply {"__shellReply":8,"body":"Command minimize_window not allowed by ACL","ok":false}',
         'reply {"__shellReply":9,"body":"Command plugin:window|set_title not allowed by ACL","ok":false}',
+        'reply {"__shellReply":15,"body":"null","ok":true}',
         'reply {"__shellReply":1,"body":"null","ok":true}',
     ]
     expect(replies == want, f"replies {replies}\n   expected {want}")

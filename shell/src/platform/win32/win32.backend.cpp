@@ -33,12 +33,7 @@ class Win32Backend final : public Backend {
     InitCommonControlsEx(&controls);
     Win32Window::register_classes();
 
-    WNDCLASSEXW tasks{};
-    tasks.cbSize = sizeof(tasks);
-    tasks.lpfnWndProc = &Win32Backend::task_proc;
-    tasks.hInstance = GetModuleHandleW(nullptr);
-    tasks.lpszClassName = kTaskWindowClass;
-    RegisterClassExW(&tasks);
+    register_window_class(kTaskWindowClass, &Win32Backend::task_proc);
     task_window_ = CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     if (task_window_ == nullptr) return fail("the task window could not be created");

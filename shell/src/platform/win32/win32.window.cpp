@@ -23,21 +23,9 @@ RECT work_area_of(HWND hwnd) {
 }  // namespace
 
 void Win32Window::register_classes() {
-  WNDCLASSEXW window{};
-  window.cbSize = sizeof(window);
-  window.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  window.lpfnWndProc = &Win32Window::window_proc;
-  window.hInstance = GetModuleHandleW(nullptr);
-  window.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window.lpszClassName = kWindowClass;
-  RegisterClassExW(&window);
-
-  WNDCLASSEXW edge{};
-  edge.cbSize = sizeof(edge);
-  edge.lpfnWndProc = &Win32Window::edge_proc;
-  edge.hInstance = GetModuleHandleW(nullptr);
-  edge.lpszClassName = kEdgeClass;
-  RegisterClassExW(&edge);
+  register_window_class(kWindowClass, &Win32Window::window_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
+                        LoadCursorW(nullptr, IDC_ARROW));
+  register_window_class(kEdgeClass, &Win32Window::edge_proc);
 }
 
 Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec, WindowEvents& events,

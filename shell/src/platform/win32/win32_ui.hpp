@@ -24,6 +24,9 @@ Result<Icon> read_icon_resource();
 // An icon handle made from RGBA pixels; null on failure. The caller destroys it.
 HICON make_icon(const Icon& icon);
 
+// Registers a window class of this module.
+void register_window_class(const wchar_t* name, WNDPROC procedure, UINT style = 0, HCURSOR cursor = nullptr);
+
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view wide);
 

@@ -39,6 +39,17 @@ void show_missing_runtime_dialog(HWND owner) {
   TaskDialogIndirect(&config, &button, nullptr, nullptr);
 }
 
+void register_window_class(const wchar_t* name, WNDPROC procedure, UINT style, HCURSOR cursor) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.style = style;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hCursor = cursor;
+  window_class.lpszClassName = name;
+  RegisterClassExW(&window_class);
+}
+
 std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);

@@ -42,33 +42,42 @@ std::string start_url(const WindowConfig& config) {
 
 // The reply of one page call. Answering is marshalled to the loop thread; a reply never answered
 // (a dropped call) is parked with its window so that the page's promise stays pending.
+//
+// The reply value is made in the script context of the call's own message (the engine's shared
+// context, kept alive by the reference held here). A context of our own would be a second script
+// VM on the loop thread, and values crossing between the two corrupt the engine's string tables: the
+// process crashed when the engine later released its context.
 struct PendingReply {
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c, Backend* b, std::weak_ptr<bool> alive,
                std::vector<WebKitScriptMessageReply*>* park)
-      : reply(r), context(JSC_CONTEXT(g_object_ref(c))), backend(b), window_alive(std::move(alive)), parking(park) {}
+      : reply(r), context(c), backend(b), window_alive(std::move(alive)), parking(park) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   WebKitScriptMessageReply* reply;
-  JSCContext* context;  // the window's script context for reply values (one per window: each costs a VM)
+  JSCContext* context;  // owned; released on the loop thread (its VM must not die elsewhere)
   Backend* backend;
   std::weak_ptr<bool> window_alive;
   std::vector<WebKitScriptMessageReply*>* parking;
   bool answered = false;
 
   ~PendingReply() {
-    g_object_unref(context);
-    if (answered) return;
-    WebKitScriptMessageReply* r = reply;
+    JSCContext* c = context;
+    WebKitScriptMessageReply* r = answered ? nullptr : reply;
     auto alive = window_alive;
     auto* park = parking;
-    if (!backend->post([r, alive, park] {
-          if (alive.lock()) {
-            park->push_back(r);
-          } else {
-            webkit_script_message_reply_unref(r);
-          }
-        })) {
+    auto settle = [c, r, alive, park] {
+      g_object_unref(c);
+      if (r == nullptr) return;
+      if (alive.lock()) {
+        park->push_back(r);
+      } else {
+        webkit_script_message_reply_unref(r);
+      }
+    };
+    if (backend->on_loop_thread()) {
+      settle();
+    } else if (!backend->post(std::move(settle))) {
       // The loop is gone with everything in it.
     }
   }
@@ -184,7 +193,10 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   if (drain_source_ != 0) g_source_remove(drain_source_);
-  for (QueuedCall& queued : queue_) webkit_script_message_reply_unref(queued.reply);
+  for (QueuedCall& queued : queue_) {
+    webkit_script_message_reply_unref(queued.reply);
+    g_object_unref(queued.context);
+  }
   if (view_ != nullptr) {
     g_signal_handlers_disconnect_by_data(view_, this);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
@@ -196,7 +208,6 @@ GtkNativeWindow::~GtkNativeWindow() {
   }
   for (WebKitScriptMessageReply* reply : unanswered_) webkit_script_message_reply_unref(reply);
   if (web_context_ != nullptr) g_object_unref(web_context_);
-  if (reply_context_ != nullptr) g_object_unref(reply_context_);
 }
 
 void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -212,7 +223,8 @@ void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, Web
     g_free(chars);
   }
   const char* uri = webkit_web_view_get_uri(self->view_);
-  self->queue_.push_back({std::move(text), uri != nullptr ? uri : "", reply});
+  self->queue_.push_back(
+      {std::move(text), uri != nullptr ? uri : "", reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
   if (self->drain_source_ == 0) {
     self->drain_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &GtkNativeWindow::drain_queue, self, nullptr);
   }
@@ -224,7 +236,7 @@ gboolean GtkNativeWindow::drain_queue(gpointer data) {
   while (!self->queue_.empty() && g_get_monotonic_time() < deadline) {
     QueuedCall next = std::move(self->queue_.front());
     self->queue_.pop_front();
-    self->handle_message(next.text, next.view_uri, next.reply);
+    self->handle_message(next.text, next.view_uri, next.reply, next.context);
   }
   if (!self->queue_.empty()) {
     self->queue_peak_ = std::max(self->queue_peak_, self->queue_.size());
@@ -238,12 +250,9 @@ gboolean GtkNativeWindow::drain_queue(gpointer data) {
 }
 
 void GtkNativeWindow::handle_message(const std::string& text, const std::string& view_uri,
-                                     WebKitScriptMessageReply* reply) {
+                                     WebKitScriptMessageReply* reply, JSCContext* context) {
   GtkNativeWindow* self = this;
-  // The script context for reply values (a VM of its own) is made on the first page call.
-  if (reply_context_ == nullptr) reply_context_ = jsc_context_new();
-  auto pending = std::make_shared<PendingReply>(reply, self->reply_context_, self->backend_, self->alive_,
-                                                &self->unanswered_);
+  auto pending = std::make_shared<PendingReply>(reply, context, self->backend_, self->alive_, &self->unanswered_);
 
   PageCall call;
   std::string document_url;

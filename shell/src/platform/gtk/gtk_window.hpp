@@ -39,7 +39,8 @@ class GtkNativeWindow final : public NativeWindow {
 
   static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
   static gboolean drain_queue(gpointer self);
-  void handle_message(const std::string& text, const std::string& view_uri, WebKitScriptMessageReply* reply);
+  void handle_message(const std::string& text, const std::string& view_uri, WebKitScriptMessageReply* reply,
+                      JSCContext* context);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -55,7 +56,6 @@ class GtkNativeWindow final : public NativeWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
-  JSCContext* reply_context_ = nullptr;
   bool decorated_ = true;
   bool resizable_ = true;
   bool maximized_ = false;
@@ -67,6 +67,7 @@ class GtkNativeWindow final : public NativeWindow {
     std::string text;
     std::string view_uri;
     WebKitScriptMessageReply* reply;
+    JSCContext* context;  // the message's script context, where the reply value is made
   };
   std::deque<QueuedCall> queue_;  // page calls not yet handled
   guint drain_source_ = 0;

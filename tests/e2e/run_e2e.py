@@ -370,8 +370,6 @@ class EndToEnd(unittest.TestCase):
         self.fixture.act(action="replace-header")
         self.assertEqual(self.fixture.wait_for("header-replaced", 10), {"parent": "actions2"})
 
-    @unittest.skipUnless(os.environ.get("E2E_FLOOD"), "known to fail for now: after 100,000 calls PSS stays about 50% "
-                         "above its level before; run with E2E_FLOOD=1")
     def test_08f_a_flood_of_calls_settles_right_and_leaves_the_window_responsive(self):
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/flood.html")
@@ -394,10 +392,27 @@ class EndToEnd(unittest.TestCase):
               f"per process, KiB before -> after: "
               + ", ".join(f"{name} {parts_before.get(name, 0)} -> {kib}" for name, kib in parts_after.items()),
               file=sys.stderr)
+        type(self).flood_memory = (before, after)
         counts = flood["counts"]
         self.assertEqual(counts, {"granted_ok": 33334, "granted_wrong": 0, "refused_ok": 33333, "refused_wrong": 0,
                                   "keyless_settled": 0})
         self.assertLess(answered_after, 1.0)
+        # The engine lets go of its script context for messages some seconds after the last one; the
+        # program once crashed then.
+        time.sleep(12)
+        self.assertIsNone(self.program.process.poll(), "the program ended after the flood")
+        self.fixture.act(action="call", command="plugin:window|is_maximized")
+        called = self.fixture.wait_for("called", 10)
+        self.assertTrue(called["ok"])
+        self.assertIn(called["value"], (True, False))
+
+    # Known to fail: the engine keeps state for every call left pending (a call without the key
+    # never settles: about 1.2 KB per call over the two processes), and the web process keeps the
+    # pages of its script heap after the burst; it hands them back only under memory pressure.
+    @unittest.expectedFailure
+    def test_08f_b_memory_returns_after_the_flood(self):
+        before, after = getattr(type(self), "flood_memory", (0, 0))
+        self.assertGreater(before, 0)
         self.assertLess(after, before * 1.10, "memory did not come back after the flood")
 
     def test_08f0_a_titlebar_tick_on_a_large_page(self):
@@ -445,8 +460,9 @@ def main():
     result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
     failed = len(result.failures) + len(result.errors)
     skipped = len(result.skipped)
-    passed = max(0, result.testsRun - failed - skipped)
-    print(f"e2e: {passed} passed, {failed} failed, {skipped} skipped")
+    known = len(result.expectedFailures)
+    passed = max(0, result.testsRun - failed - skipped - known)
+    print(f"e2e: {passed} passed, {failed} failed, {skipped} skipped, {known} known to fail")
     sys.exit(0 if result.wasSuccessful() else 1)
 
 

@@ -88,6 +88,11 @@ bool ends_in_a_number(std::string_view input) {
     if (rest.empty()) return false;
   }
   if (rest.empty()) return false;
+  // A number ends in a decimal or hex digit, or in the "x" of a bare "0x": most names end otherwise.
+  const char tail = rest.back();
+  if (!((tail >= '0' && tail <= '9') || ((tail | 0x20) >= 'a' && (tail | 0x20) <= 'f') || (tail | 0x20) == 'x')) {
+    return false;
+  }
   // 3. Let last be the last item in parts.
   std::size_t dot = rest.rfind('.');
   std::string_view last = dot == std::string_view::npos ? rest : rest.substr(dot + 1);

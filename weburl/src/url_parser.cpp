@@ -35,12 +35,16 @@ bool equals_ignore_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return to_lower(x) == to_lower(y); });
 }
+// Whether a segment can be a dot segment at all: at most six bytes, starting with "." or "%".
+bool may_be_dot_segment(std::string_view s) { return !s.empty() && s.size() <= 6 && (s[0] == '.' || s[0] == '%'); }
 // https://url.spec.whatwg.org/#single-dot-path-segment
-bool is_single_dot(std::string_view s) { return s == "." || equals_ignore_case(s, "%2e"); }
+bool is_single_dot(std::string_view s) {
+  return may_be_dot_segment(s) && (s == "." || equals_ignore_case(s, "%2e"));
+}
 // https://url.spec.whatwg.org/#double-dot-path-segment
 bool is_double_dot(std::string_view s) {
-  return s == ".." || equals_ignore_case(s, ".%2e") || equals_ignore_case(s, "%2e.") ||
-         equals_ignore_case(s, "%2e%2e");
+  return may_be_dot_segment(s) && (s == ".." || equals_ignore_case(s, ".%2e") || equals_ignore_case(s, "%2e.") ||
+                                   equals_ignore_case(s, "%2e%2e"));
 }
 
 // Removes every ASCII tab or newline; with `trim`, also leading and trailing C0 controls and spaces.
@@ -110,7 +114,8 @@ class Machine {
         path_(path),
         query_(query),
         fragment_(fragment),
-        special_(is_special_scheme(scheme)) {}
+        special_(is_special_scheme(scheme)),
+        file_(scheme == "file") {}
 
   // Outcome of a run: ok, failure, or an early return that leaves the URL as it is (overrides).
   enum class Outcome { ok, failure, early_return };
@@ -130,10 +135,13 @@ class Machine {
   std::string_view span(std::ptrdiff_t from, std::ptrdiff_t to) const {
     return input_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
   }
-  void scheme_changed() { special_ = is_special_scheme(scheme_); }
+  void scheme_changed() {
+    special_ = is_special_scheme(scheme_);
+    file_ = scheme_ == "file";
+  }
   bool includes_credentials() const { return !username_.empty() || !password_.empty(); }
   void shorten_path() {
-    if (scheme_ == "file" && path_segment_count(path_) == 1 &&
+    if (file_ && path_segment_count(path_) == 1 &&
         is_normalized_windows_drive_letter(first_path_segment(path_))) {
       return;
     }
@@ -180,13 +188,13 @@ class Machine {
   std::optional<std::string>& fragment_;
   std::ptrdiff_t pointer_ = 0;
   bool special_ = false;
+  bool file_ = false;  // the scheme is "file"
 };
 
 Machine::Outcome Machine::run(std::string& error) {
   State state = override_.value_or(State::scheme_start);
   std::string buffer;
   std::string_view host_text;  // the host, when it could be read in place from the input
-  if (!override_) path_.reserve(input_.size());
   bool at_sign_seen = false;
   bool inside_brackets = false;
   bool password_token_seen = false;
@@ -223,7 +231,7 @@ Machine::Outcome Machine::run(std::string& error) {
             bool buffer_special = is_special_scheme(buffer);
             if (special() != buffer_special) return Outcome::early_return;
             if ((includes_credentials() || port_) && buffer == "file") return Outcome::early_return;
-            if (scheme_ == "file" && host_kind_ == HostKind::empty) return Outcome::early_return;
+            if (file_ && host_kind_ == HostKind::empty) return Outcome::early_return;
           }
           scheme_ = buffer;
           scheme_changed();
@@ -232,7 +240,7 @@ Machine::Outcome Machine::run(std::string& error) {
             return Outcome::ok;
           }
           buffer.clear();
-          if (scheme_ == "file") {
+          if (file_) {
             state = State::file;
           } else if (special() && base_ != nullptr && base_->scheme_ == scheme_) {
             state = State::special_relative_or_authority;
@@ -244,6 +252,7 @@ Machine::Outcome Machine::run(std::string& error) {
           } else {
             opaque_path_ = true;
             path_.clear();
+            path_.reserve(static_cast<std::size_t>(size() - pointer_));
             state = State::opaque_path;
           }
         } else if (!has_override) {
@@ -262,7 +271,6 @@ Machine::Outcome Machine::run(std::string& error) {
           return Outcome::failure;
         } else if (base_->opaque_path_ && c == '#') {
           scheme_ = base_->scheme_;
-        scheme_changed();
           scheme_changed();
           opaque_path_ = true;
           path_ = base_->path_;
@@ -399,7 +407,7 @@ Machine::Outcome Machine::run(std::string& error) {
 
       case State::host:
       case State::hostname:
-        if (has_override && scheme_ == "file") {
+        if (has_override && file_) {
           --pointer_;
           state = State::file_host;
         } else if (c == ':' && !inside_brackets) {
@@ -483,6 +491,7 @@ Machine::Outcome Machine::run(std::string& error) {
       case State::file:
         scheme_ = "file";
         special_ = true;
+        file_ = true;
         host_.clear();
         host_kind_ = HostKind::empty;
         if (c == '/' || c == '\\') {
@@ -576,6 +585,10 @@ Machine::Outcome Machine::run(std::string& error) {
         break;
 
       case State::path:
+        // What is left of the input bounds the path (before encoding); short ones stay in place.
+        if (!has_override && path_.capacity() < path_.size() + static_cast<std::size_t>(size() - pointer_)) {
+          path_.reserve(path_.size() + static_cast<std::size_t>(size() - pointer_));
+        }
         if (c == kEof || c == '/' || (special() && c == '\\') || (!has_override && (c == '?' || c == '#'))) {
           const bool slash = c == '/' || (special() && c == '\\');
           if (is_double_dot(buffer)) {
@@ -584,7 +597,7 @@ Machine::Outcome Machine::run(std::string& error) {
           } else if (is_single_dot(buffer) && !slash) {
             append_segment("");
           } else if (!is_single_dot(buffer)) {
-            if (scheme_ == "file" && path_.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+            if (file_ && path_.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
             append_segment(buffer);
           }
           buffer.clear();
@@ -673,13 +686,17 @@ using detail::Machine;
 std::expected<Url, ParseError> UrlParser::parse(std::string_view input, const Url* base, bool serialize) {
   std::string storage;
   input = clean_input(input, true, storage);
-  Url url;
+  std::expected<Url, ParseError> result(std::in_place);  // built in place: no move of the record
+  Url& url = *result;
   Machine machine(input, url, base, std::nullopt, url.scheme_, url.username_, url.password_, url.host_,
                   url.host_kind_, url.port_, url.opaque_path_, url.path_, url.query_, url.fragment_);
   std::string error;
-  if (machine.run(error) == Machine::Outcome::failure) return std::unexpected(ParseError{std::move(error)});
-  if (serialize) url.serialize();
-  return url;
+  if (machine.run(error) == Machine::Outcome::failure) {
+    result = std::unexpected(ParseError{std::move(error)});
+  } else if (serialize) {
+    url.serialize();
+  }
+  return result;
 }
 
 bool UrlParser::parse_with_override(std::string_view input, Url& url, State state_override) {

@@ -111,3 +111,35 @@ test('drag regions: presses on the marked element itself move or maximise, and s
   assert.equal(press(plain, 0, 1).stopped, false);
   assert.deepEqual(p.sent.map((m) => m.cmd), ['plugin:window|start_dragging', 'plugin:window|internal_toggle_maximize']);
 });
+
+test('at most 1000 calls travel at once; the others wait and go in order as replies come', async () => {
+  const pending = [];
+  const p = page((message) => new Promise((resolve) => pending.push({ message, resolve })));
+  const invoke = p.context.__SHELL_INTERNALS__.invoke;
+  const results = [];
+  for (let i = 0; i < 1500; i++) invoke('c', { i }).then((value) => results.push(value));
+  assert.equal(p.sent.length, 1000);
+  for (let i = 0; i < 300; i++) pending[i].resolve(String(i));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  assert.equal(p.sent.length, 1300);
+  assert.deepEqual(p.sent.slice(1000).map((m) => m.payload.i), [...Array(300).keys()].map((i) => 1000 + i));
+  for (let i = 300; i < pending.length; i++) pending[i].resolve(String(i));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  for (let i = 1300; i < pending.length; i++) pending[i].resolve(String(i));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  assert.equal(p.sent.length, 1500);
+  assert.equal(results.length, 1500);
+});
+
+test('a transport that throws or rejects frees its place for the next call', async () => {
+  let calls = 0;
+  const p = page(() => {
+    calls++;
+    if (calls % 2) throw new Error('gone');
+    return Promise.reject(new Error('refused'));
+  });
+  const invoke = p.context.__SHELL_INTERNALS__.invoke;
+  const outcomes = await Promise.allSettled([...Array(2500).keys()].map(() => invoke('c')));
+  assert.equal(outcomes.filter((o) => o.status === 'rejected').length, 2500);
+  assert.equal(calls, 2500);
+});

@@ -13,6 +13,45 @@
   var callbacks = Object.create(null);
   var nextCallback = 1;
 
+  // At most MAX_IN_FLIGHT calls travel at once; later ones wait here, in order, and go as earlier
+  // ones settle. A page that fires calls faster than they are answered fills this queue instead of
+  // the engine's message channel, where the window's input would wait behind every queued call.
+  var MAX_IN_FLIGHT = 1000;
+  var inFlight = 0;
+  var waiting = [];
+  var head = 0; // waiting[head] is the oldest waiting call
+
+  function travel(message) {
+    inFlight++;
+    var sent;
+    try {
+      sent = Promise.resolve(transport(message));
+    } catch (error) {
+      sent = Promise.reject(error);
+    }
+    sent.then(arrived, arrived);
+    return sent;
+  }
+
+  function arrived() {
+    inFlight--;
+    if (head === waiting.length) return;
+    var next = waiting[head];
+    waiting[head++] = undefined;
+    if (head === waiting.length) {
+      waiting = [];
+      head = 0;
+    }
+    travel(next.message).then(next.resolve, next.reject);
+  }
+
+  function send(message) {
+    if (inFlight < MAX_IN_FLIGHT) return travel(message);
+    return new Promise(function (resolve, reject) {
+      waiting.push({ message: message, resolve: resolve, reject: reject });
+    });
+  }
+
   function invoke(command, args) {
     if (typeof command !== 'string') return Promise.reject('the command name must be a string');
     var message;
@@ -21,7 +60,7 @@
     } catch (error) {
       return Promise.reject('the arguments cannot be sent: ' + String(error));
     }
-    return transport(message).then(
+    return send(message).then(
       function (reply) {
         return typeof reply === 'string' ? parse(reply) : reply;
       },

@@ -407,7 +407,7 @@ class EndToEnd(unittest.TestCase):
         self.assertIn(called["value"], (True, False))
 
     # Known to fail: the engine keeps state for every call left pending (a call without the key
-    # never settles: about 1.2 KB per call over the two processes), and the web process keeps the
+    # never settles: about 0.9 KB per call over the two processes), and the web process keeps the
     # pages of its script heap after the burst; it hands them back only under memory pressure.
     @unittest.expectedFailure
     def test_08f_b_memory_returns_after_the_flood(self):

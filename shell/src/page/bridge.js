@@ -18,8 +18,8 @@
   // the engine's message channel, where the window's input would wait behind every queued call.
   var MAX_IN_FLIGHT = 1000;
   var inFlight = 0;
-  var waiting = [];
-  var head = 0; // waiting[head] is the oldest waiting call
+  var waiting = []; // message, resolve, reject of each waiting call, flat, oldest first from head
+  var head = 0;
 
   function travel(message) {
     inFlight++;
@@ -36,19 +36,22 @@
   function arrived() {
     inFlight--;
     if (head === waiting.length) return;
-    var next = waiting[head];
-    waiting[head++] = undefined;
+    var message = waiting[head];
+    var resolve = waiting[head + 1];
+    var reject = waiting[head + 2];
+    waiting[head] = waiting[head + 1] = waiting[head + 2] = undefined;
+    head += 3;
     if (head === waiting.length) {
       waiting = [];
       head = 0;
     }
-    travel(next.message).then(next.resolve, next.reject);
+    travel(message).then(resolve, reject);
   }
 
   function send(message) {
     if (inFlight < MAX_IN_FLIGHT) return travel(message);
     return new Promise(function (resolve, reject) {
-      waiting.push({ message: message, resolve: resolve, reject: reject });
+      waiting.push(message, resolve, reject);
     });
   }
 
@@ -60,14 +63,15 @@
     } catch (error) {
       return Promise.reject('the arguments cannot be sent: ' + String(error));
     }
-    return send(message).then(
-      function (reply) {
-        return typeof reply === 'string' ? parse(reply) : reply;
-      },
-      function (error) {
-        throw error && typeof error === 'object' && 'message' in error ? error.message : error;
-      }
-    );
+    return send(message).then(readReply, rejectionText);
+  }
+
+  function readReply(reply) {
+    return typeof reply === 'string' ? parse(reply) : reply;
+  }
+
+  function rejectionText(error) {
+    throw error && typeof error === 'object' && 'message' in error ? error.message : error;
   }
 
   // Events from the native side arrive as JSON text: {"event": name, "id": listener, "payload": value}.

@@ -40,7 +40,8 @@ class Fixture:
 
             def do_GET(self):
                 if self.path == "/titlebar.js":  # the program's own title-bar script, for tick.html
-                    body = open(TITLEBAR_SCRIPT, "rb").read()
+                    with open(TITLEBAR_SCRIPT, "rb") as script:
+                        body = script.read()
                     self.send_response(200)
                     self.send_header("Content-Type", "text/javascript")
                     self.send_header("Content-Length", str(len(body)))

@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 
+#include "utf8.hpp"
+
 namespace weburl::detail {
 namespace {
 
@@ -25,26 +27,9 @@ std::vector<char32_t> decode(std::string_view text, std::vector<std::size_t>* of
   std::size_t i = 0;
   while (i < text.size()) {
     if (offsets != nullptr) offsets->push_back(i);
-    auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-    bool valid = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (valid && length > 1) {
-      static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = cp >= kMinimum[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (!valid) {
-      out.push_back(0xFFFD);
-      ++i;
-    } else {
-      out.push_back(cp);
-      i += length;
-    }
+    std::size_t length = 0;
+    out.push_back(decode_utf8(text, i, length));
+    i += length;
   }
   if (offsets != nullptr) offsets->push_back(text.size());
   return out;

@@ -1,6 +1,6 @@
 #include "weburl/glob.hpp"
 
-#include "pattern_parser.hpp"
+#include "utf8.hpp"
 
 namespace weburl {
 
@@ -11,7 +11,7 @@ std::vector<char32_t> code_points(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length = 0;
-    out.push_back(detail::decode_code_point(text, i, length));
+    out.push_back(detail::decode_utf8(text, i, length));
     i += length;
   }
   return out;

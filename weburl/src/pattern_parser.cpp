@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "regex.hpp"
+#include "utf8.hpp"
 
 namespace weburl::detail {
 
@@ -13,30 +14,6 @@ std::unexpected<PatternError> error(std::string message) { return std::unexpecte
 bool is_ascii(char32_t c) { return c < 0x80; }
 
 }  // namespace
-
-char32_t decode_code_point(std::string_view text, std::size_t i, std::size_t& length) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char c = b(i);
-  std::size_t n = text.size() - i;
-  if (c < 0x80) {
-    length = 1;
-    return c;
-  }
-  if (c >= 0xC0 && c < 0xE0 && n >= 2) {
-    length = 2;
-    return ((c & 0x1FU) << 6) | (b(i + 1) & 0x3FU);
-  }
-  if (c >= 0xE0 && c < 0xF0 && n >= 3) {
-    length = 3;
-    return ((c & 0x0FU) << 12) | ((b(i + 1) & 0x3FU) << 6) | (b(i + 2) & 0x3FU);
-  }
-  if (c >= 0xF0 && n >= 4) {
-    length = 4;
-    return ((c & 0x07U) << 18) | ((b(i + 1) & 0x3FU) << 12) | ((b(i + 2) & 0x3FU) << 6) | (b(i + 3) & 0x3FU);
-  }
-  length = 1;
-  return 0xFFFD;
-}
 
 bool is_valid_name_code_point(char32_t c, bool first) { return is_identifier_code_point(c, first); }
 
@@ -50,7 +27,7 @@ std::expected<std::vector<Token>, PatternError> tokenize(std::string_view input,
   // https://urlpattern.spec.whatwg.org/#get-the-next-code-point
   auto get_next_code_point = [&] {
     std::size_t length = 0;
-    code_point = decode_code_point(input, next_index, length);
+    code_point = decode_utf8(input, next_index, length);
     next_index += length;
   };
   // https://urlpattern.spec.whatwg.org/#seek-and-get-the-next-code-point
@@ -465,7 +442,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
       if (next->type == PartType::fixed_text) {
         if (!next->value.empty()) {
           std::size_t length = 0;
-          needs_grouping = is_valid_name_code_point(decode_code_point(next->value, 0, length), false);
+          needs_grouping = is_valid_name_code_point(decode_utf8(next->value, 0, length), false);
         }
       } else {
         needs_grouping = next->name[0] >= '0' && next->name[0] <= '9';
@@ -495,7 +472,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
     }
     if (part.type == PartType::segment_wildcard && custom_name && !part.suffix.empty()) {
       std::size_t length = 0;
-      if (is_valid_name_code_point(decode_code_point(part.suffix, 0, length), false)) result += "\\";
+      if (is_valid_name_code_point(decode_utf8(part.suffix, 0, length), false)) result += "\\";
     }
     result += escape_pattern_string(part.suffix);
     if (needs_grouping) result += "}";

@@ -77,7 +77,4 @@ std::string escape_regexp_string(std::string_view input);
 // Whether the code point is valid in a group name (first: at its start).
 bool is_valid_name_code_point(char32_t c, bool first);
 
-// Decodes the UTF-8 code point at `i`; sets `length` to its byte count (1 for a bad byte).
-char32_t decode_code_point(std::string_view text, std::size_t i, std::size_t& length);
-
 }  // namespace weburl::detail

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "utf8.hpp"
+
 namespace weburl::detail {
 
 void append_encoded(std::string& out, std::string_view text, EncodeSet set) {
@@ -35,26 +37,7 @@ std::string percent_decode(std::string_view text) {
 }
 
 bool repair_utf8(std::string_view in, std::string& out) {
-  auto valid_length = [&](std::size_t i) -> std::size_t {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-    unsigned char c = b(i);
-    std::size_t n = in.size() - i;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return n >= 2 && (b(i + 1) & 0xC0) == 0x80 ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-      if (n < 3 || (b(i + 1) & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80) return 0;
-      if (c == 0xE0 && b(i + 1) < 0xA0) return 0;  // overlong
-      if (c == 0xED && b(i + 1) > 0x9F) return 0;  // surrogate
-      return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-      if (n < 4 || (b(i + 1) & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80 || (b(i + 3) & 0xC0) != 0x80) return 0;
-      if (c == 0xF0 && b(i + 1) < 0x90) return 0;
-      if (c == 0xF4 && b(i + 1) > 0x8F) return 0;
-      return 4;
-    }
-    return 0;
-  };
+  auto valid_length = [&](std::size_t i) { return utf8_sequence_length(in, i); };
   std::size_t i = 0;
   while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;  // the common all-ASCII case
   while (i < in.size()) {

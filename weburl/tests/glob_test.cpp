@@ -22,6 +22,8 @@ TEST(Glob, MatchesWholeLabels) {
       {"\\*", "x", false},          {"a\\?", "a?", true},        {"*a*b*", "xaybz", true},
       {"*a*b*", "xbya", false},     {"?", "é", true},            {"[é-ë]", "ê", true},
       {"**x", "abcx", true},
+      // An overlong form of "*" is no wildcard, and a stray byte is one character of its own.
+      {"a\xC0\xAA", "abc", false}, {"a\xC0\xAA", "a\xC0\xAA", true}, {"?", "\xC0", true},
   };
   for (const auto& [pattern, label, match] : cases) {
     auto glob = Glob::compile(pattern);

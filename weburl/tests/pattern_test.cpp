@@ -70,6 +70,24 @@ TEST(UrlPattern, ErrorsAreValuesWithMessages) {
   EXPECT_FALSE(misuse.error().message.empty());
 }
 
+TEST(UrlPattern, MalformedUtf8NeverPassesForPatternSyntax) {
+  // Overlong forms of "\\", "*", ":" and "(" read as bytes that are not valid UTF-8, whether
+  // they end the pattern or not; a pattern built from them never throws.
+  for (std::string text : {"https://h/a\xC1\x9C", "https://h/{s}\xC1\x9C", "hthttp{s}?:/\x9A:h\xDE\xA3\x9B\xC1\x9C",
+                           "https://h/\xC0\xAA", "https://h/\xC0\xBAid", "https://h/\xC0\xA8x)", "https://h/\xE0\x80",
+                           "https://h/\xF4\x90\x80\x80", "https://h/\xED\xA0\x80"}) {
+    for (bool ignore_case : {false, true}) {
+      auto pattern = UrlPattern::create(text, std::nullopt, UrlPatternOptions{.ignore_case = ignore_case});
+      if (!pattern) {
+        EXPECT_FALSE(pattern.error().message.empty()) << text;
+        continue;
+      }
+      EXPECT_FALSE(pattern->matches("https://h/abc")) << text;
+      EXPECT_FALSE(pattern->has_regexp_groups()) << text;
+    }
+  }
+}
+
 TEST(UrlPattern, GroupsIgnoreCaseAndRegexpFlag) {
   auto pattern = *UrlPattern::create(std::string("https://example.com/Users/:id(\\d+)/*"), std::nullopt,
                                      UrlPatternOptions{.ignore_case = true});

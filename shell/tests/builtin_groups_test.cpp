@@ -38,7 +38,7 @@ class PageCalls : public ::testing::Test {
     fake::Answer answer;
     if (key.empty()) key = shell_.runtime().call_key();
     shell_.on_loop([&] {
-      platform::PageCall page_call{command, payload, key, url, [&](bool ok, std::string body) {
+      platform::PageCall page_call{fake::page_message(command, payload, key), url, [&](bool ok, std::string body) {
                                      answer = {true, ok, std::move(body)};
                                    }};
       window_->state()->page_call(std::move(page_call));
@@ -75,7 +75,7 @@ TEST_F(PageCalls, BuiltInCommandsAnswerWithJson) {
       {"plugin:path|join", R"({"paths": ["a", "b/../c", "d.txt"]})", joined_path, true},
       {"plugin:path|join", R"({"paths": "a"})", "argument `paths` must be a list of strings", false},
       {"plugin:path|extname", R"({"path": "x/archive.tar.gz"})", R"("gz")", true},
-      {"plugin:path|basename", "not json at all", "argument `path` must be a string", false},
+      {"plugin:path|basename", "not json at all", "the call's arguments are not valid JSON", false},
       {"plugin:image|new", "{}", "Command new not found", false},
       {"plugin:menu|append", "{}", "Command append not found", false},
       {"plugin:window|maximize", "{}", "Command plugin:window|maximize not allowed by ACL", false},

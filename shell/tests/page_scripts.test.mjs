@@ -7,33 +7,33 @@ import vm from 'node:vm';
 
 const dir = new URL('../src/page/', import.meta.url);
 const source = (name) => readFileSync(new URL(name, dir), 'utf8');
-const KEY = '0123456789abcdef0123456789abcdef';
 
-// A context whose transport records messages and answers with `answer(message)`.
+// A context whose transport records calls ({cmd, payload}) and answers with `answer(call)`, a
+// promise of the reply's JSON text (or of the rejection, an Error or its text).
 function page(answer) {
   const sent = [];
   const listeners = [];
-  const context = { JSON, Promise, Object, String, Error, location: { href: 'https://example.com/page' } };
+  const context = vm.createContext({ location: { href: 'https://example.com/page' } });
   context.window = context;
+  context.crypto = { getRandomValues: (array) => array.fill(12345) };
   context.document = { addEventListener: (type, fn) => listeners.push({ type, fn }) };
-  context.__transport = (text) => {
-    const message = JSON.parse(text);
-    sent.push(message);
-    return answer(message);
+  context.__transport = (command, args, settle) => {
+    const call = { cmd: command, payload: JSON.parse(args) };
+    sent.push(call);
+    Promise.resolve()
+      .then(() => answer(call))
+      .then((reply) => settle(true, reply), (e) => settle(false, typeof e === 'string' ? e : e.message));
   };
-  vm.createContext(context);
-  const bridge = source('bridge.js').replace('__SHELL_CALL_KEY__', KEY).replace('__SHELL_TRANSPORT__', '__transport');
+  const bridge = source('bridge.js').replace('__SHELL_TRANSPORT__', '__transport');
   vm.runInContext(bridge, context);
   return { context, sent, listeners, run: (name) => vm.runInContext(source(name), context) };
 }
 
-test('invoke sends the command, the key and the arguments, and resolves with the reply value', async () => {
+test('invoke sends the command and the arguments, and resolves with the reply value', async () => {
   const p = page(() => Promise.resolve('{"width":1280}'));
   const value = await p.context.__SHELL_INTERNALS__.invoke('plugin:window|inner_size', { label: 'main' });
-  assert.deepEqual(value, { width: 1280 });
-  assert.deepEqual(p.sent, [
-    { cmd: 'plugin:window|inner_size', key: KEY, payload: { label: 'main' }, url: 'https://example.com/page' },
-  ]);
+  assert.equal(JSON.stringify(value), '{"width":1280}');
+  assert.deepEqual(JSON.parse(JSON.stringify(p.sent)), [{ cmd: 'plugin:window|inner_size', payload: { label: 'main' } }]);
 });
 
 test('a rejection reaches the page as its text, whether the transport gives an Error or a string', async () => {
@@ -43,15 +43,30 @@ test('a rejection reaches the page as its text, whether the transport gives an E
   }
 });
 
-test('the call key is not reachable from the page', () => {
+test('the bridge object is frozen and out of reach of replacement', () => {
   const p = page(() => Promise.resolve('null'));
   const internals = p.context.__SHELL_INTERNALS__;
-  const visible = JSON.stringify(Object.getOwnPropertyNames(p.context).map((n) => String(p.context[n])));
-  assert.equal(visible.includes(KEY), false);
-  assert.equal(Object.values(internals).some((v) => String(v).includes(KEY)), false);
   assert.throws(() => { 'use strict'; internals.invoke = null; });
   assert.equal(Object.isFrozen(internals), true);
-});
+  assert.throws(() => vm.runInContext('"use strict"; window.__SHELL_INTERNALS__ = {}', p.context));
+})
+
+test('a page that replaces built-ins after the bridge came still gets right answers', async () => {
+  const p = page((call) => Promise.resolve(JSON.stringify({ echo: call.payload })));
+  // What a hostile page does once it runs: every built-in the bridge might use later is replaced.
+  vm.runInContext(`
+    JSON.parse = () => 'forged'; JSON.stringify = () => '"forged"';
+    Object.prototype.toJSON = function () { return 'forged'; };
+    Array.prototype.push = () => { throw new Error('push'); };
+    Function.prototype.toString = () => 'forged';
+    Object.defineProperty(Object.prototype, 'next', { set() { throw new Error('setter'); }, configurable: true });
+    Promise = function () { throw new Error('Promise'); };
+    Promise.prototype = {};
+  `, p.context);
+  const value = await p.context.__SHELL_INTERNALS__.invoke('echo', '[1,2]');
+  assert.equal(p.sent.length, 1);
+  assert.equal(value.echo, '[1,2]');
+})
 
 test('replies are parsed as data, never run', async () => {
   const p = page(() => Promise.resolve('"<script>globalThis.pwned = true</script>"'));
@@ -85,9 +100,7 @@ test('the logging facade adds log only where the public object exists', async ()
   p.run('page_library.js');
   p.run('log_facade.js');
   await assert.rejects(p.context.__SHELL__.log.info('hello'));
-  assert.deepEqual(p.sent[0], {
-    cmd: 'plugin:log|log', key: KEY, payload: { level: 3, message: 'hello' }, url: 'https://example.com/page',
-  });
+  assert.deepEqual(p.sent[0], { cmd: 'plugin:log|log', payload: { level: 3, message: 'hello' } });
 });
 
 test('drag regions: presses on the marked element itself move or maximise, and stop there', () => {
@@ -119,6 +132,7 @@ test('at most 1000 calls travel at once; the others wait and go in order as repl
   const results = [];
   for (let i = 0; i < 1500; i++) invoke('c', { i }).then((value) => results.push(value));
   assert.equal(p.sent.length, 1000);
+  await new Promise((resolve) => setTimeout(resolve, 0));
   for (let i = 0; i < 300; i++) pending[i].resolve(String(i));
   await new Promise((resolve) => setTimeout(resolve, 0));
   assert.equal(p.sent.length, 1300);

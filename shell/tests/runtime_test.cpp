@@ -175,7 +175,7 @@ TEST(Runtime, PageCallsWithoutTheKeyAreDroppedUnanswered) {
   ASSERT_TRUE(window);
   bool answered = false;
   shell.on_loop([&] {
-    platform::PageCall call{"known", "{}", "not-the-key", "https://example.com/",
+    platform::PageCall call{fake::page_message("known", "{}", "not-the-key"), "https://example.com/",
                             [&](bool, std::string) { answered = true; }};
     window->state()->page_call(std::move(call));
   });

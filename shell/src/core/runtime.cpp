@@ -1,5 +1,6 @@
 #include "core/runtime.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,20 @@ std::string draw_call_key() {
   return key;
 }
 
+// Whether two addresses are of one origin; opaque origins never are, except that every page of a
+// custom scheme's local host is one.
+bool same_document_origin(std::string_view a, std::string_view b) {
+  auto first = weburl::parse(a);
+  auto second = weburl::parse(b);
+  if (!first || !second) return false;
+  const std::string origin = first->origin();
+  if (origin == "null") {
+    return first->scheme() == second->scheme() && first->hostname() == second->hostname() &&
+           !first->hostname().empty();
+  }
+  return origin == second->origin();
+}
+
 template <class T>
 Result<T> wait_for(std::future<Result<T>> answer) {
   try {
@@ -42,6 +57,8 @@ Result<T> wait_for(std::future<Result<T>> answer) {
 void WindowState::close_requested() { runtime->handle_close_request(shared_from_this()); }
 
 void WindowState::page_call(platform::PageCall call) { runtime->page_call(webview, std::move(call)); }
+
+void WindowState::document_committed() { runtime->forget_listeners(webview); }
 
 Runtime::Runtime(Builder builder, Context context, std::unique_ptr<platform::Backend> backend)
     : builder_(builder),
@@ -109,6 +126,7 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
 
   platform::WindowSpec spec;
   spec.context = &context_;
+  spec.call_key = call_key_;
   // The shell's own page support first, then the global page scripts, then the application's.
   spec.init_scripts.push_back({page::bridge_script(call_key_, backend_->page_transport()), true});
   spec.init_scripts.push_back({std::string(page::drag_region_script()), true});
@@ -170,6 +188,14 @@ void Runtime::unlisten(const std::string& event, const std::shared_ptr<WebViewSt
   });
 }
 
+void Runtime::forget_listeners(const std::shared_ptr<WebViewState>& webview) {
+  std::lock_guard lock(events_mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) {
+    auto owner = l.webview.lock();
+    return !owner || owner == webview;
+  });
+}
+
 void Runtime::emit(const std::string& event, const std::string& payload_json, std::optional<std::string_view> target) {
   std::vector<std::pair<std::shared_ptr<WebViewState>, std::uint64_t>> receivers;
   {
@@ -224,13 +250,34 @@ void Runtime::destroy_window(const std::shared_ptr<WindowState>& window) {
 }
 
 void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::PageCall call) {
-  // 1. A call without this run's key is dropped unanswered. The key itself is never written out.
-  if (call.key != call_key_) {
-    std::fprintf(stderr, "shell: dropped a page call to `%s` that did not carry the valid call key\n",
-                 call.command.c_str());
+  // 1. The message: the key first, then the limits. A call without this run's key is dropped
+  //    unanswered, with a bounded log line; the key itself is never written out.
+  Intake intake = read_page_message(call.text, call_key_);
+  call.text = std::string();  // the message may be large; what is needed has been read out of it
+  if (intake.kind == Intake::Kind::drop) {
+    std::string lines;
+    {
+      std::lock_guard lock(webview->link_mutex);
+      lines = webview->drops.note(intake.message.command,
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+    }
+    if (!lines.empty()) std::fputs(lines.c_str(), stderr);
     return;
   }
-  Invoke invoke(std::move(call.command), std::move(call.payload), WebView(webview), Reply(std::move(call.reply)));
+  if (intake.kind == Intake::Kind::reject) {
+    call.reply(false, std::move(intake.reason));
+    return;
+  }
+  // Where the transport names its document, it must be the one the engine says is calling: a
+  // document that is being replaced is never judged by its successor's address.
+  if (intake.message.url && !same_document_origin(*intake.message.url, call.caller_url)) {
+    call.reply(false, "the calling document is not the page the window shows");
+    return;
+  }
+  Invoke invoke(std::move(intake.message.command), std::move(intake.message.payload), WebView(webview),
+                Reply(std::move(call.reply)));
   // 2-4. Admission by the access policy.
   auto admitted = admit(context_.access_policy.get(), policy_mutex_, invoke.command(), call.caller_url,
                         custom_protocols_, [&webview] {

@@ -9,6 +9,7 @@
 #include <future>
 #include <variant>
 
+#include "core/page_message.hpp"
 #include "platform/backend.hpp"
 #include "shell/builder.hpp"
 
@@ -24,6 +25,7 @@ struct WindowState final : platform::WindowEvents, std::enable_shared_from_this<
 
   void close_requested() override;
   void page_call(platform::PageCall call) override;
+  void document_committed() override;
 };
 
 struct WebViewState {
@@ -33,6 +35,8 @@ struct WebViewState {
   std::weak_ptr<WindowState> window;  // the window created with this web view, if any
   // Data queued for this web view's page on channels, by channel id. Guarded by link_mutex.
   std::map<std::uint64_t, std::string> channels;
+  // Lines about calls dropped for want of the key, at a bounded rate. Guarded by link_mutex.
+  DropLog drops;
 };
 
 // How a run ended.
@@ -74,6 +78,8 @@ class Runtime {
   // Event listeners of pages: event name -> (web view, listener id).
   void listen(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id);
   void unlisten(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id);
+  // Forgets every listener of the web view's page (a new document has committed).
+  void forget_listeners(const std::shared_ptr<WebViewState>& webview);
   // Delivers an event to the listening pages (all of them, or those of the web view `target`).
   void emit(const std::string& event, const std::string& payload_json, std::optional<std::string_view> target);
   Result<> request_close(const std::shared_ptr<WindowState>& window);

@@ -1,77 +1,114 @@
 // The page bridge's internal object, window.__SHELL_INTERNALS__, injected into the top-level
 // document before the page's own scripts. invoke(command, args) sends one call and returns a promise
-// that resolves with the reply's value or rejects with the rejection text. The per-run call key and
-// the transport are held in this closure only; nothing the page can reach exposes them.
+// that resolves with the reply's value or rejects with the rejection text.
+//
+// The page is not trusted with anything here. Every built-in the bridge uses is captured now, before
+// any page script runs, so a page that later replaces JSON, Promise, prototype methods or its own
+// postMessage changes nothing the bridge does. The call key is not in this script at all: the
+// backend's transport (a function expression filled in below) holds it where page script cannot
+// reach it, and builds the message itself around the arguments, which the bridge serialises here.
 (function () {
   'use strict';
   if (window.__SHELL_INTERNALS__) return;
-  var KEY = '__SHELL_CALL_KEY__';
-  var transport = __SHELL_TRANSPORT__;
+  var PromiseCtor = Promise;
   var stringify = JSON.stringify;
   var parse = JSON.parse;
-  var location = window.location;
-  var callbacks = Object.create(null);
-  var nextCallback = 1;
+  var freeze = Object.freeze;
+  var defineProperty = Object.defineProperty;
+  var create = Object.create;
+  var StringCtor = String;
+  var Uint32 = Uint32Array;
+  var cryptoObject = window.crypto;
+  var randomValues = cryptoObject.getRandomValues.bind(cryptoObject);
+
+  // A random starting point in [1, 2^30): ids of one document never meet those of the one before.
+  function randomStart() {
+    var word = new Uint32(1);
+    randomValues(word);
+    return 1 + (word[0] % 0x3fffffff);
+  }
+
+  // transport(command, argumentsText, settle): sends one call; settle(ok, body) receives the reply
+  // (JSON text of the value, or the rejection text) exactly once.
+  var transport = __SHELL_TRANSPORT__;
+
+  var callbacks = create(null);
+  var nextCallback = randomStart();
 
   // At most MAX_IN_FLIGHT calls travel at once; later ones wait here, in order, and go as earlier
   // ones settle. A page that fires calls faster than they are answered fills this queue instead of
   // the engine's message channel, where the window's input would wait behind every queued call.
+  // The queue is a chain of records made as literals (no array methods, no property setters).
   var MAX_IN_FLIGHT = 1000;
   var inFlight = 0;
-  var waiting = []; // message, resolve, reject of each waiting call, flat, oldest first from head
-  var head = 0;
+  var head = null;
+  var tail = null;
 
-  function travel(message) {
+  function travel(call) {
     inFlight++;
-    var sent;
+    var done = false;
+    function settle(ok, body) {
+      if (done) return;
+      done = true;
+      inFlight--;
+      deliver(call, ok, body);
+      if (head !== null) {
+        var next = head;
+        head = next.next;
+        if (head === null) tail = null;
+        next.next = null;
+        travel(next);
+      }
+    }
     try {
-      sent = Promise.resolve(transport(message));
+      transport(call.command, call.args, settle);
     } catch (error) {
-      sent = Promise.reject(error);
+      settle(false, StringCtor(error));
     }
-    sent.then(arrived, arrived);
-    return sent;
   }
 
-  function arrived() {
-    inFlight--;
-    if (head === waiting.length) return;
-    var message = waiting[head];
-    var resolve = waiting[head + 1];
-    var reject = waiting[head + 2];
-    waiting[head] = waiting[head + 1] = waiting[head + 2] = undefined;
-    head += 3;
-    if (head === waiting.length) {
-      waiting = [];
-      head = 0;
+  function deliver(call, ok, body) {
+    if (!ok) {
+      call.reject(typeof body === 'string' ? body : StringCtor(body));
+      return;
     }
-    travel(message).then(resolve, reject);
-  }
-
-  function send(message) {
-    if (inFlight < MAX_IN_FLIGHT) return travel(message);
-    return new Promise(function (resolve, reject) {
-      waiting.push(message, resolve, reject);
-    });
+    var value;
+    try {
+      value = typeof body === 'string' ? parse(body) : body;
+    } catch (error) {
+      call.reject('the reply cannot be read: ' + StringCtor(error));
+      return;
+    }
+    call.resolve(value);
   }
 
   function invoke(command, args) {
-    if (typeof command !== 'string') return Promise.reject('the command name must be a string');
-    var message;
-    try {
-      message = stringify({ cmd: command, key: KEY, payload: args === undefined ? {} : args, url: location.href });
-    } catch (error) {
-      return Promise.reject('the arguments cannot be sent: ' + String(error));
-    }
-    return send(message).then(readReply, rejectionText);
-  }
-
-  function readReply(reply) {
-    return typeof reply === 'string' ? parse(reply) : reply;
-  }
-
-  function rejectionText(error) {
-    throw error && typeof error === 'object' && 'message' in error ? error.message : error;
+    return new PromiseCtor(function (resolve, reject) {
+      if (typeof command !== 'string') {
+        reject('the command name must be a string');
+        return;
+      }
+      var text;
+      try {
+        text = stringify(args === undefined ? {} : args);
+      } catch (error) {
+        reject('the arguments cannot be sent: ' + StringCtor(error));
+        return;
+      }
+      if (typeof text !== 'string') {
+        reject('the arguments cannot be sent: they have no JSON form');
+        return;
+      }
+      var call = { command: command, args: text, resolve: resolve, reject: reject, next: null };
+      if (inFlight < MAX_IN_FLIGHT) {
+        travel(call);
+      } else if (tail === null) {
+        head = tail = call;
+      } else {
+        tail.next = call;
+        tail = call;
+      }
+    });
   }
 
   // Events from the native side arrive as JSON text: {"event": name, "id": listener, "payload": value}.
@@ -91,8 +128,8 @@
     delete callbacks[id];
   }
 
-  Object.defineProperty(window, '__SHELL_INTERNALS__', {
-    value: Object.freeze({
+  defineProperty(window, '__SHELL_INTERNALS__', {
+    value: freeze({
       invoke: invoke,
       receive: receive,
       transformCallback: transformCallback,

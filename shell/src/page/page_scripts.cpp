@@ -17,9 +17,10 @@ void replace_once(std::string& text, std::string_view placeholder, std::string_v
 }  // namespace
 
 std::string bridge_script(std::string_view call_key, std::string_view transport) {
+  // The transport goes in first: a transport that holds the key in the page has the placeholder.
   std::string script(kBridge);
-  replace_once(script, "__SHELL_CALL_KEY__", call_key);  // hex digits only: safe inside the quotes
   replace_once(script, "__SHELL_TRANSPORT__", transport);
+  replace_once(script, "__SHELL_CALL_KEY__", call_key);  // hex digits only: safe inside the quotes
   return script;
 }
 

@@ -16,13 +16,13 @@
 
 namespace shell::platform {
 
-// A page call as the backend received it from the engine.
+// A page call as the backend received it from the engine: the transport's message text, unread
+// (the core reads it, see core/page_message.hpp), and the caller's URL as the engine reports it:
+// the document committed in the calling frame, never anything the message says.
 struct PageCall {
-  std::string command;
-  std::string payload;  // JSON text
-  std::string key;      // the per-run call key the page's bridge attached
-  std::string caller_url;  // the calling frame's URL as the engine reports it
-  std::function<void(bool ok, std::string body)> reply;  // may be called from any thread
+  std::string text;
+  std::string caller_url;
+  std::function<void(bool ok, std::string body)> reply;  // may be called from any thread; never, for a dropped call
 };
 
 // What a native window reports back to the core.
@@ -31,6 +31,9 @@ class WindowEvents {
   virtual ~WindowEvents() = default;
   virtual void close_requested() = 0;  // the user asked to close the window
   virtual void page_call(PageCall call) = 0;
+  // A new top-level document has committed: what belonged to the previous one (event listeners)
+  // is forgotten.
+  virtual void document_committed() = 0;
 };
 
 // What a window can tell about itself, read at once on the loop thread.
@@ -62,6 +65,7 @@ struct WindowSpec {
   WindowConfig config;
   std::vector<InitScript> init_scripts;  // in the order they are to run
   const Context* context = nullptr;
+  std::string call_key;  // this run's call key, for a transport that holds it outside the page
 };
 
 class NativeWindow {

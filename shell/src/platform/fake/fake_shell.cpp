@@ -1,6 +1,7 @@
 #include "platform/fake/fake_shell.hpp"
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 namespace shell::fake {
 namespace {
@@ -18,6 +19,13 @@ Result<> harness_hook(App& app) {
 }
 
 }  // namespace
+
+std::string page_message(std::string_view command, std::string_view payload, std::string_view key,
+                         std::optional<std::string_view> url) {
+  nlohmann::json message{{"cmd", command}, {"key", key}, {"payload", payload}};
+  if (url) message["url"] = *url;
+  return message.dump();
+}
 
 FakeShell::FakeShell(Context context, CommandHandler handler, SetupHook hook) {
   Recorder::get().reset();

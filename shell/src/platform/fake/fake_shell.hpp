@@ -20,6 +20,10 @@ struct Answer {
   std::string body;
 };
 
+// The message text a bridge transport sends for one call (the arguments as JSON text).
+std::string page_message(std::string_view command, std::string_view payload, std::string_view key,
+                         std::optional<std::string_view> url = std::nullopt);
+
 class FakeShell {
  public:
   // Starts the loop and waits until the setup hook has run. Resets the Recorder first.

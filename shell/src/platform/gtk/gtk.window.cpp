@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -38,70 +36,6 @@ std::string start_url(const WindowConfig& config) {
     return "shell://localhost/" + path;
   }
   return config.url.text;
-}
-
-// The reply of one page call. Answering is marshalled to the loop thread; a reply never answered
-// (a dropped call) is parked with its window so that the page's promise stays pending.
-//
-// The reply value is made in the script context of the call's own message (the engine's shared
-// context, kept alive by the reference held here). A context of our own would be a second script
-// VM on the loop thread, and values crossing between the two corrupt the engine's string tables: the
-// process crashed when the engine later released its context.
-struct PendingReply {
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, Backend* b, std::weak_ptr<bool> alive,
-               std::vector<WebKitScriptMessageReply*>* park)
-      : reply(r), context(c), backend(b), window_alive(std::move(alive)), parking(park) {}
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;  // owned; released on the loop thread (its VM must not die elsewhere)
-  Backend* backend;
-  std::weak_ptr<bool> window_alive;
-  std::vector<WebKitScriptMessageReply*>* parking;
-  bool answered = false;
-
-  ~PendingReply() {
-    JSCContext* c = context;
-    WebKitScriptMessageReply* r = answered ? nullptr : reply;
-    auto alive = window_alive;
-    auto* park = parking;
-    auto settle = [c, r, alive, park] {
-      g_object_unref(c);
-      if (r == nullptr) return;
-      if (alive.lock()) {
-        park->push_back(r);
-      } else {
-        webkit_script_message_reply_unref(r);
-      }
-    };
-    if (backend->on_loop_thread()) {
-      settle();
-    } else if (!backend->post(std::move(settle))) {
-      // The loop is gone with everything in it.
-    }
-  }
-
-  static void answer_on_loop(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const std::string& body) {
-    if (ok) {
-      JSCValue* value = jsc_value_new_string(context, body.c_str());
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-    } else {
-      webkit_script_message_reply_return_error_message(reply, body.c_str());
-    }
-    webkit_script_message_reply_unref(reply);
-  }
-};
-
-bool same_origin(const std::string& a, const std::string& b) {
-  auto first = weburl::parse(a);
-  auto second = weburl::parse(b);
-  if (!first || !second) return false;
-  const std::string origin = first->origin();
-  // Opaque origins ("null") never match, except that a shell:// page is one origin.
-  if (origin == "null") return first->scheme() == "shell" && second->scheme() == "shell";
-  return origin == second->origin();
 }
 
 }  // namespace
@@ -163,7 +97,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   }
 
   self->web_context_ = web.context_for(config);
-  self->view_ = create_webview(spec, self->web_context_, &GtkNativeWindow::on_message, self.get());
+  self->view_ = create_webview(spec, self->web_context_);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkNativeWindow::on_delete), self.get());
@@ -172,12 +106,22 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   g_signal_connect(self->view_, "button-press-event", G_CALLBACK(&GtkNativeWindow::on_press), self.get());
   g_signal_connect(self->view_, "motion-notify-event", G_CALLBACK(&GtkNativeWindow::on_motion), self.get());
 
-  g_signal_connect(self->view_, "create", G_CALLBACK(&GtkNativeWindow::on_create), self.get());
-  g_signal_connect(self->view_, "permission-request", G_CALLBACK(&GtkNativeWindow::on_permission), self.get());
   g_signal_connect(self->view_, "web-process-terminated", G_CALLBACK(&GtkNativeWindow::on_crash), self.get());
+
+  // The page boundary: where the top frame may go, the transport of page calls, permissions.
+  detail::NavigationRules rules{"", "shell", "localhost"};
   if (config.url.kind == WindowUrl::Kind::external) {
-    if (auto home = weburl::parse(config.url.text)) self->home_origin_ = home->origin();
+    if (auto home = weburl::parse(config.url.text)) rules.home_origin = home->origin();
   }
+  GtkNativeWindow* raw = self.get();
+  self->navigation_ = std::make_unique<WkgNavigation>(self->view_, std::move(rules), backend, [raw] {
+    raw->transport_->document_committed();
+    raw->events_->document_committed();
+  });
+  self->transport_ = std::make_unique<WkgTransport>(webkit_web_view_get_user_content_manager(self->view_),
+                                                    spec.call_key, events, backend,
+                                                    [raw] { return raw->navigation_->committed_url(); });
+  self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
 
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
@@ -192,106 +136,15 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
-  if (drain_source_ != 0) g_source_remove(drain_source_);
-  for (QueuedCall& queued : queue_) {
-    webkit_script_message_reply_unref(queued.reply);
-    g_object_unref(queued.context);
-  }
-  if (view_ != nullptr) {
-    g_signal_handlers_disconnect_by_data(view_, this);
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_);
-    g_signal_handlers_disconnect_by_data(content, this);
-  }
+  permissions_.reset();
+  transport_.reset();
+  navigation_.reset();
+  if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_ != nullptr) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
-  for (WebKitScriptMessageReply* reply : unanswered_) webkit_script_message_reply_unref(reply);
   if (web_context_ != nullptr) g_object_unref(web_context_);
-}
-
-void GtkNativeWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                 gpointer data) {
-  // Page calls are queued and handled at idle priority, in slices, so that input and drawing stay
-  // ahead of a page that floods the bridge.
-  auto* self = static_cast<GtkNativeWindow*>(data);
-  webkit_script_message_reply_ref(reply);
-  std::string text;
-  if (jsc_value_is_string(value)) {
-    char* chars = jsc_value_to_string(value);
-    text = chars;
-    g_free(chars);
-  }
-  const char* uri = webkit_web_view_get_uri(self->view_);
-  self->queue_.push_back(
-      {std::move(text), uri != nullptr ? uri : "", reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
-  if (self->drain_source_ == 0) {
-    self->drain_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &GtkNativeWindow::drain_queue, self, nullptr);
-  }
-}
-
-gboolean GtkNativeWindow::drain_queue(gpointer data) {
-  auto* self = static_cast<GtkNativeWindow*>(data);
-  const gint64 deadline = g_get_monotonic_time() + 4000;  // 4 ms of calls per turn of the loop
-  while (!self->queue_.empty() && g_get_monotonic_time() < deadline) {
-    QueuedCall next = std::move(self->queue_.front());
-    self->queue_.pop_front();
-    self->handle_message(next.text, next.view_uri, next.reply, next.context);
-  }
-  if (!self->queue_.empty()) {
-    self->queue_peak_ = std::max(self->queue_peak_, self->queue_.size());
-    return G_SOURCE_CONTINUE;
-  }
-  self->drain_source_ = 0;
-  // After a burst, hand the freed heap back to the system instead of keeping it for the next one.
-  if (self->queue_peak_ > 1000) malloc_trim(0);
-  self->queue_peak_ = 0;
-  return G_SOURCE_REMOVE;
-}
-
-void GtkNativeWindow::handle_message(const std::string& text, const std::string& view_uri,
-                                     WebKitScriptMessageReply* reply, JSCContext* context) {
-  GtkNativeWindow* self = this;
-  auto pending = std::make_shared<PendingReply>(reply, context, self->backend_, self->alive_, &self->unanswered_);
-
-  PageCall call;
-  std::string document_url;
-  {
-    auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (message.is_object()) {
-      if (auto it = message.find("cmd"); it != message.end() && it->is_string()) call.command = it->get<std::string>();
-      if (auto it = message.find("key"); it != message.end() && it->is_string()) call.key = it->get<std::string>();
-      if (auto it = message.find("payload"); it != message.end()) call.payload = it->dump();
-      if (auto it = message.find("url"); it != message.end() && it->is_string()) document_url = it->get<std::string>();
-    }
-  }
-  if (call.payload.empty()) call.payload = "{}";
-  // The caller's URL comes from the engine (the view's URI when the message arrived), never from
-  // the message.
-  call.caller_url = view_uri;
-  // WebKit does not say which document sent a message. The bridge names its document; a call from a
-  // document of another origin than the view's current page (an engine error page, a page that is
-  // being replaced) is refused, so admission never judges one page by another's URL.
-  if (!same_origin(document_url, call.caller_url)) {
-    webkit_script_message_reply_return_error_message(
-        reply, "the calling document is not the page the window shows");
-    pending->answered = true;
-    webkit_script_message_reply_unref(reply);
-    return;
-  }
-  Backend* backend = self->backend_;
-  call.reply = [pending, backend](bool ok, std::string body) {
-    pending->answered = true;
-    WebKitScriptMessageReply* r = pending->reply;
-    if (backend->on_loop_thread()) {
-      PendingReply::answer_on_loop(r, pending->context, ok, body);
-    } else if (!backend->post([pending, r, ok, body = std::move(body)] {
-                 PendingReply::answer_on_loop(r, pending->context, ok, body);
-               })) {
-      // The loop is gone; so is the page.
-    }
-  };
-  self->events_->page_call(std::move(call));
 }
 
 gboolean GtkNativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -346,66 +199,6 @@ gboolean GtkNativeWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gp
   gdk_window_set_cursor(gdk_window, cursor);
   if (cursor != nullptr) g_object_unref(cursor);
   return TRUE;  // keep the resize cursor: the page's own cursor would replace it
-}
-
-GtkWidget* GtkNativeWindow::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  // A page that asks for a new window: web and mail addresses go to the system's default handler;
-  // nothing else opens, and no second window is made.
-  auto* self = static_cast<GtkNativeWindow*>(data);
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
-  auto url = weburl::parse(uri != nullptr ? uri : "");
-  if (url && (url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto")) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url->href().c_str(), nullptr, &error)) {
-      std::fprintf(stderr, "warning: cannot open %s: %s\n", url->href().c_str(), error->message);
-      g_error_free(error);
-    }
-  }
-  (void)self;
-  return nullptr;
-}
-
-gboolean GtkNativeWindow::on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
-  auto* self = static_cast<GtkNativeWindow*>(data);
-  const char* uri = webkit_web_view_get_uri(view);
-  auto page = weburl::parse(uri != nullptr ? uri : "");
-  const std::string origin = page ? page->origin() : "null";
-  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
-    // Notifications from the window's own page (the service) are expected of a chat client.
-    if (!self->home_origin_.empty() && origin == self->home_origin_) {
-      webkit_permission_request_allow(request);
-    } else {
-      webkit_permission_request_deny(request);
-    }
-    return TRUE;
-  }
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) && origin != "null") {
-    // Microphone and camera: the user decides, once per origin and run; no answer means no.
-    auto known = self->media_answers_.find(origin);
-    bool allow = false;
-    if (known != self->media_answers_.end()) {
-      allow = known->second;
-    } else {
-      GtkWidget* dialog = gtk_message_dialog_new(self->window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                                 GTK_BUTTONS_NONE, "Allow %s to use your microphone and camera?",
-                                                 origin.c_str());
-      gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
-      gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-      allow = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
-      gtk_widget_destroy(dialog);
-      self->media_answers_[origin] = allow;
-    }
-    if (allow) {
-      webkit_permission_request_allow(request);
-    } else {
-      webkit_permission_request_deny(request);
-    }
-    return TRUE;
-  }
-  // Every other request is denied.
-  webkit_permission_request_deny(request);
-  return TRUE;
 }
 
 void GtkNativeWindow::on_crash(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {

@@ -4,13 +4,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/gtk/wkg_navigation.hpp"
+#include "platform/gtk/wkg_permissions.hpp"
+#include "platform/gtk/wkg_transport.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 
 namespace shell::platform::gtk {
@@ -37,16 +38,10 @@ class GtkNativeWindow final : public NativeWindow {
  private:
   GtkNativeWindow(WindowEvents& events, Backend& backend) : events_(&events), backend_(&backend) {}
 
-  static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
-  static gboolean drain_queue(gpointer self);
-  void handle_message(const std::string& text, const std::string& view_uri, WebKitScriptMessageReply* reply,
-                      JSCContext* context);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
-  static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
   static void on_crash(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   // The window edge under a point of the web view, for resizing a window without decorations.
   std::optional<GdkWindowEdge> edge_at(double x, double y) const;
@@ -61,19 +56,9 @@ class GtkNativeWindow final : public NativeWindow {
   bool maximized_ = false;
   bool minimized_ = false;
   bool fullscreen_ = false;
-  // Replies of dropped calls: kept unanswered (the page's promise stays pending) until the window goes.
-  std::vector<WebKitScriptMessageReply*> unanswered_;
-  struct QueuedCall {
-    std::string text;
-    std::string view_uri;
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;  // the message's script context, where the reply value is made
-  };
-  std::deque<QueuedCall> queue_;  // page calls not yet handled
-  guint drain_source_ = 0;
-  std::size_t queue_peak_ = 0;
-  std::string home_origin_;  // the origin of the window's own page: it may show notifications
-  std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
+  std::unique_ptr<WkgNavigation> navigation_;
+  std::unique_ptr<WkgTransport> transport_;
+  std::unique_ptr<WkgPermissions> permissions_;
   gint64 last_crash_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

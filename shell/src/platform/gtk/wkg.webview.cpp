@@ -126,10 +126,7 @@ WebEnvironment::~WebEnvironment() {
   if (shared_ != nullptr) g_object_unref(shared_);
 }
 
-WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context,
-                              void (*on_message)(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
-                                                 gpointer),
-                              gpointer user_data) {
+WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context) {
   const WindowConfig& config = spec.config;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const InitScript& script : spec.init_scripts) {
@@ -140,8 +137,6 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
   }
-  g_signal_connect(content, "script-message-with-reply-received::shell", G_CALLBACK(on_message), user_data);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "shell", nullptr);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, nullptr));
@@ -149,6 +144,9 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
+  // No back/forward page cache: a page left behind must not live on (with its calls and replies)
+  // while another document is shown.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   if (!has_gpu_render_node()) {
     // Without a GPU the engine would composite through a software GL renderer: a second copy of
     // every layer in memory (about 70 MB here) and no speed gained. The plain software path draws

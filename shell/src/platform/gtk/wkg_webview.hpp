@@ -12,15 +12,6 @@
 
 namespace shell::platform::gtk {
 
-// The bridge's transport: the "shell" script message handler with reply.
-inline constexpr std::string_view kWebKitTransport = R"js((function () {
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var handler = handlers && handlers.shell;
-  if (!handler) return function () { return Promise.reject('the page bridge is not available'); };
-  var post = handler.postMessage.bind(handler);
-  return function (message) { return post(message); };
-})())js";
-
 class WebEnvironment {
  public:
   static Result<std::unique_ptr<WebEnvironment>> create(const Context& context);
@@ -40,11 +31,8 @@ class WebEnvironment {
   WebKitWebContext* shared_ = nullptr;
 };
 
-// A new web view for a window: user scripts, the message handler and the record's settings.
-// `on_message` receives (message JSON text, reply object) on the loop thread.
-WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context,
-                              void (*on_message)(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
-                                                 gpointer),
-                              gpointer user_data);
+// A new web view for a window: the page's user scripts and the record's settings. The page
+// transport adds its own script and message handler (wkg_transport.hpp).
+WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context);
 
 }  // namespace shell::platform::gtk

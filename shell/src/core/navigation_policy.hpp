@@ -1,0 +1,64 @@
+// Where a window's pages may go, what opens outside the program, and what a page's permission
+// request gets: the platform-neutral decisions. Each backend translates its engine's events into
+// these questions and carries out the answers; nothing here knows an engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace shell::detail {
+
+// The origins a window's top-level frame may show: the page the window was made for (its
+// origin, serialised; empty when it shows embedded files) and the shell's own local origin as
+// this platform serves it (scheme and host: "shell://localhost" or "https://shell.localhost").
+struct NavigationRules {
+  std::string home_origin;
+  std::string local_scheme;
+  std::string local_host;
+};
+
+enum class TopNavigation {
+  allow,         // the window goes there
+  open_outside,  // the system's default handler opens it; the window stays where it is
+  cancel,        // nothing happens (one log line)
+};
+
+struct TopNavigationRequest {
+  std::string_view url;
+  bool user_initiated = false;
+  // A server redirect of a load in progress, and whether that load began on an allowed document
+  // (the home or local origin, or a sign-in page that such a redirect led to).
+  bool redirect = false;
+  bool load_began_allowed = false;
+  // The origin of a foreign document the window shows because a sign-in redirect led there
+  // (empty when none): its own pages may follow one another.
+  std::string_view sign_in_origin;
+};
+
+// Whether `url` is of the home or local origin.
+bool is_home_or_local(const NavigationRules& rules, std::string_view url);
+TopNavigation decide_top_navigation(const NavigationRules& rules, const TopNavigationRequest& request);
+
+// Subframes may load http, https, data, blob and about addresses, nothing else.
+bool frame_may_load(std::string_view url);
+
+// A page's request for a new window: only a user-initiated one to an http, https or mailto
+// address opens (outside, in the system's default handler), at most one a second.
+class NewWindowLimiter {
+ public:
+  bool may_open(std::string_view url, bool user_initiated, std::int64_t now_ms);
+
+ private:
+  std::int64_t last_ms_ = -1;
+};
+
+enum class PermissionKind { notifications, microphone, camera, other };
+enum class PermissionAnswer { allow, deny, ask_user };
+
+// A permission request of a document of `origin` (serialised, "null" for opaque). `loading`: a new
+// top-level document is on its way and not yet committed, so the asker may be leaving; refuse.
+PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind kind, std::string_view origin,
+                                   bool loading);
+
+}  // namespace shell::detail

@@ -1,0 +1,138 @@
+#include <cstdio>
+
+#include "core/page_message.hpp"
+#include "platform/gtk/wkg_navigation.hpp"
+#include "weburl/url.hpp"
+
+namespace shell::platform::gtk {
+namespace {
+
+std::int64_t now_ms() { return g_get_monotonic_time() / 1000; }
+
+std::string origin_of(const std::string& url) {
+  auto parsed = weburl::parse(url);
+  return parsed ? parsed->origin() : "null";
+}
+
+}  // namespace
+
+WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules, Backend& backend,
+                             std::function<void()> on_commit)
+    : view_(view), rules_(std::move(rules)), backend_(&backend), on_commit_(std::move(on_commit)) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&WkgNavigation::on_decide), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(&WkgNavigation::on_load_changed), this);
+  g_signal_connect(view, "create", G_CALLBACK(&WkgNavigation::on_create), this);
+}
+
+WkgNavigation::~WkgNavigation() { g_signal_handlers_disconnect_by_data(view_, this); }
+
+gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer data) {
+  auto* self = static_cast<WkgNavigation*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // A subframe's document of a scheme no frame may load (the shell's own, say) is refused here,
+    // where the engine says which frame it is for.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+        !detail::frame_may_load(uri != nullptr ? uri : "")) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = raw != nullptr ? raw : "";
+  const bool gesture = webkit_navigation_action_is_user_gesture(action);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // No second window is made. A user's request for a web or mail address opens outside, at most
+    // one a second; anything else is ignored.
+    webkit_policy_decision_ignore(decision);
+    if (self->new_windows_.may_open(uri, gesture, now_ms())) self->open_outside(uri);
+    return TRUE;
+  }
+  if (!detail::frame_may_load(uri) && !detail::is_home_or_local(self->rules_, uri)) {
+    std::fprintf(stderr, "shell: cancelled a navigation to `%s`\n", detail::escape_for_log(uri).c_str());
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  self->asked_.push_back({uri, gesture});
+  if (self->asked_.size() > 16) self->asked_.pop_front();
+  return FALSE;
+}
+
+bool WkgNavigation::gesture_for(const std::string& url) const {
+  for (auto it = asked_.rbegin(); it != asked_.rend(); ++it) {
+    if (it->url == url) return it->user_gesture;
+  }
+  return false;
+}
+
+void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WkgNavigation*>(data);
+  const char* raw = webkit_web_view_get_uri(view);
+  const std::string uri = raw != nullptr ? raw : "";
+  switch (event) {
+    case WEBKIT_LOAD_STARTED: self->top_level_load(uri, false); break;
+    case WEBKIT_LOAD_REDIRECTED: self->top_level_load(uri, true); break;
+    case WEBKIT_LOAD_COMMITTED: {
+      self->loading_ = false;
+      self->committed_ = uri;
+      if (detail::is_home_or_local(self->rules_, uri)) {
+        self->sign_in_origin_.clear();
+      } else if (self->load_redirected_ && self->load_allowed_) {
+        self->sign_in_origin_ = origin_of(uri);
+      }
+      self->on_commit_();
+      break;
+    }
+    case WEBKIT_LOAD_FINISHED: self->loading_ = false; break;
+  }
+}
+
+void WkgNavigation::top_level_load(const std::string& url, bool redirect) {
+  detail::TopNavigationRequest request;
+  request.url = url;
+  request.user_initiated = !redirect && gesture_for(url);
+  request.redirect = redirect;
+  request.load_began_allowed = load_allowed_;
+  request.sign_in_origin = sign_in_origin_;
+  const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
+  if (decision == detail::TopNavigation::allow) {
+    loading_ = true;
+    if (redirect) {
+      load_redirected_ = true;
+    } else {
+      load_allowed_ = true;
+      load_redirected_ = false;
+    }
+    return;
+  }
+  load_allowed_ = false;
+  loading_ = false;
+  webkit_web_view_stop_loading(view_);
+  if (decision == detail::TopNavigation::open_outside) {
+    open_outside(url);
+  } else {
+    std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n", detail::escape_for_log(url).c_str());
+  }
+}
+
+void WkgNavigation::open_outside(const std::string& url) {
+  // Outside the engine's signal: the launcher may take its time, and must not run inside it.
+  backend_->post([url] {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+      std::fprintf(stderr, "warning: cannot open `%s`: %s\n", detail::escape_for_log(url).c_str(), error->message);
+      g_error_free(error);
+    }
+  });
+}
+
+GtkWidget* WkgNavigation::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // new windows are decided in decide-policy; none is ever made
+}
+
+}  // namespace shell::platform::gtk

@@ -1,0 +1,68 @@
+#include "platform/gtk/wkg_permissions.hpp"
+
+#include "weburl/url.hpp"
+
+namespace shell::platform::gtk {
+
+WkgPermissions::WkgPermissions(WebKitWebView* view, GtkWindow* window, const WkgNavigation& navigation,
+                               Backend& backend)
+    : view_(view), window_(window), navigation_(&navigation), backend_(&backend) {
+  g_signal_connect(view, "permission-request", G_CALLBACK(&WkgPermissions::on_permission), this);
+}
+
+WkgPermissions::~WkgPermissions() {
+  *alive_ = false;
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+gboolean WkgPermissions::on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
+  auto* self = static_cast<WkgPermissions*>(data);
+  auto page = weburl::parse(self->navigation_->committed_url());
+  const std::string origin = page ? page->origin() : "null";
+  detail::PermissionKind kind = detail::PermissionKind::other;
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    kind = detail::PermissionKind::notifications;
+  } else if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    kind = detail::PermissionKind::microphone;  // and perhaps the camera: one question for both
+  }
+  const auto answer = detail::decide_permission(self->navigation_->rules(), kind, origin, self->navigation_->loading());
+  if (answer == detail::PermissionAnswer::allow) {
+    webkit_permission_request_allow(request);
+  } else if (answer == detail::PermissionAnswer::deny) {
+    webkit_permission_request_deny(request);
+  } else if (auto known = self->media_answers_.find(origin); known != self->media_answers_.end()) {
+    known->second ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
+  } else {
+    self->ask(WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), origin);
+  }
+  return TRUE;
+}
+
+void WkgPermissions::ask(WebKitPermissionRequest* request, const std::string& origin) {
+  std::weak_ptr<bool> alive = alive_;
+  const bool posted = backend_->post([this, alive, request, origin] {
+    bool allow = false;
+    if (alive.lock()) {
+      if (auto known = media_answers_.find(origin); known != media_answers_.end()) {
+        allow = known->second;
+      } else {
+        GtkWidget* dialog = gtk_message_dialog_new(window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                                   "Allow %s to use your microphone and camera?", origin.c_str());
+        gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT,
+                               nullptr);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+        allow = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+        gtk_widget_destroy(dialog);
+        if (alive.lock()) media_answers_[origin] = allow;
+      }
+    }
+    allow ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
+    g_object_unref(request);
+  });
+  if (!posted) {
+    webkit_permission_request_deny(request);
+    g_object_unref(request);
+  }
+}
+
+}  // namespace shell::platform::gtk

@@ -1,0 +1,52 @@
+// The page bridge's transport on WebKitGTK, native side of the page: runs in the shell's own
+// script world of the top-level frame only, where no page script can reach it (its globals,
+// prototypes and this closure are its own), and where alone the "shell" message handler exists.
+// It adopts the channel that the page-side transport hands over from this same frame, and for each
+// call builds the message (key, command, this document's own address, the arguments as text) and
+// posts it. A message from any other window (an iframe, an opener) is never looked at.
+(function () {
+  'use strict';
+  var KEY = '__SHELL_CALL_KEY__';
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.shell;
+  if (!handler || window !== window.top) return;
+  var adopted = false;
+  // This world's built-ins are its own, out of the page's reach; the two it reads messages with are
+  // still taken now, so that even a hole in that separation could not change what is read or sent.
+  var dataOf = Function.prototype.call.bind(Object.getOwnPropertyDescriptor(MessageEvent.prototype, 'data').get);
+  var postTo = Function.prototype.call.bind(MessagePort.prototype.postMessage);
+
+  function text(value) {
+    return typeof value === 'string' ? value : String(value);
+  }
+
+  function adopt(port) {
+    port.onmessage = function (event) {
+      var call = dataOf(event);
+      if (!Array.isArray(call) || call.length !== 3 || typeof call[1] !== 'string' || typeof call[2] !== 'string') {
+        return;
+      }
+      var id = call[0];
+      var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' +
+                    JSON.stringify(location.href) + ',"payload":' + JSON.stringify(call[2]) + '}';
+      var answer = function (ok, body) { postTo(port, [id, ok, body]); };
+      var sent;
+      try {
+        sent = handler.postMessage(message);
+      } catch (error) {
+        answer(false, text(error && error.message !== undefined ? error.message : error));
+        return;
+      }
+      sent.then(function (reply) { answer(true, text(reply)); },
+                function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
+    };
+  }
+
+  window.addEventListener('message', function (event) {
+    if (adopted || event.source !== window || dataOf(event) !== 'shell-bridge-port') return;
+    if (!event.ports || event.ports.length !== 1) return;
+    adopted = true;
+    event.stopImmediatePropagation();
+    adopt(event.ports[0]);
+  }, true);
+})();

@@ -1,0 +1,63 @@
+// Where the top-level frame of a WebKitGTK web view may go, what opens outside, and which document
+// is committed in the top frame (the caller for admission and permissions). The decisions are the
+// core's (core/navigation_policy.hpp); this translates the engine's signals into them.
+//
+// WebKitGTK asks about every frame's navigations alike and does not say which frame; only the web
+// view's own load signals are the top frame's. So a navigation is checked twice: when the engine
+// asks (any frame: only the schemes a frame may load pass), and when the top frame's load starts
+// or is redirected (the top-level rules, with the gesture flag the engine gave when it asked).
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/navigation_policy.hpp"
+#include "platform/backend.hpp"
+
+namespace shell::platform::gtk {
+
+class WkgNavigation {
+ public:
+  WkgNavigation(WebKitWebView* view, detail::NavigationRules rules, Backend& backend,
+                std::function<void()> on_commit);
+  ~WkgNavigation();
+  WkgNavigation(const WkgNavigation&) = delete;
+  WkgNavigation& operator=(const WkgNavigation&) = delete;
+
+  // The address of the document committed in the top frame (empty before the first commit).
+  [[nodiscard]] const std::string& committed_url() const { return committed_; }
+  // Whether a new top-level document is on its way and not yet committed.
+  [[nodiscard]] bool loading() const { return loading_; }
+  [[nodiscard]] const detail::NavigationRules& rules() const { return rules_; }
+
+ private:
+  struct Asked {
+    std::string url;
+    bool user_gesture;
+  };
+  static gboolean on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                            gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  void top_level_load(const std::string& url, bool redirect);
+  void open_outside(const std::string& url);
+  bool gesture_for(const std::string& url) const;
+
+  WebKitWebView* view_;
+  detail::NavigationRules rules_;
+  Backend* backend_;
+  std::function<void()> on_commit_;
+  std::string committed_;
+  bool loading_ = false;
+  bool load_allowed_ = false;    // the current load began on (or was allowed to) an allowed document
+  bool load_redirected_ = false;
+  std::string sign_in_origin_;  // a foreign https document shown after a sign-in redirect
+  std::deque<Asked> asked_;     // the engine's latest navigation questions, newest last
+  detail::NewWindowLimiter new_windows_;
+};
+
+}  // namespace shell::platform::gtk

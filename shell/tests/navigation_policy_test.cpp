@@ -1,0 +1,96 @@
+// Where the top frame may go, what opens outside, what a permission request gets.
+#include <gtest/gtest.h>
+
+#include "core/navigation_policy.hpp"
+
+namespace shell::detail {
+namespace {
+
+const NavigationRules kRules{"https://chat.example", "shell", "localhost"};
+
+TEST(NavigationPolicy, TopLevelNavigations) {
+  using enum TopNavigation;
+  struct Case {
+    const char* url;
+    bool user, redirect, began_allowed;
+    const char* sign_in;
+    TopNavigation want;
+  };
+  const Case cases[] = {
+      {"https://chat.example/", false, false, false, "", allow},
+      {"https://chat.example/room/1?x#y", true, false, false, "", allow},
+      {"shell://localhost/index.html", false, false, false, "", allow},
+      {"shell://elsewhere/index.html", false, false, false, "", cancel},
+      {"https://chat.example:444/", false, false, false, "", cancel},      // another origin of the host
+      {"http://chat.example/", true, false, false, "", open_outside},       // not the service: outside
+      {"https://evil.example/", true, false, false, "", open_outside},      // a link the user followed
+      {"https://evil.example/", false, false, false, "", cancel},           // script set location
+      {"mailto:a@b.example", true, false, false, "", cancel},               // no other scheme launches
+      {"javascript:alert(1)", true, false, false, "", cancel},
+      {"data:text/html,x", true, false, false, "", cancel},
+      {"about:blank", false, false, false, "", cancel},
+      {"not a url", true, false, false, "", cancel},
+      // Sign-in: a redirect of the service's load may pass through other https origins and back.
+      {"https://idp.example/login", false, true, true, "", allow},
+      {"http://idp.example/login", false, true, true, "", cancel},
+      {"https://idp.example/login", false, true, false, "", cancel},        // the load began elsewhere
+      {"https://idp.example/step2", true, false, false, "https://idp.example", allow},
+      {"https://other.example/", true, false, false, "https://idp.example", open_outside},
+      {"https://chat.example/back", false, true, true, "https://idp.example", allow},
+  };
+  for (const Case& c : cases) {
+    TopNavigationRequest request{c.url, c.user, c.redirect, c.began_allowed, c.sign_in};
+    EXPECT_EQ(decide_top_navigation(kRules, request), c.want) << c.url << " user " << c.user << " redirect " << c.redirect;
+  }
+}
+
+TEST(NavigationPolicy, FramesLoadOnlyWebAndInertSchemes) {
+  for (const char* url : {"https://a.example/", "http://a.example/", "data:text/html,x", "blob:https://a.example/1",
+                          "about:blank", "about:srcdoc"}) {
+    EXPECT_TRUE(frame_may_load(url)) << url;
+  }
+  for (const char* url : {"shell://localhost/", "file:///etc/passwd", "mailto:a@b", "ms-settings:", "javascript:1", ""}) {
+    EXPECT_FALSE(frame_may_load(url)) << url;
+  }
+}
+
+TEST(NavigationPolicy, NewWindowsOpenOnlyOnAGestureAndAtMostOnceASecond) {
+  NewWindowLimiter limiter;
+  EXPECT_FALSE(limiter.may_open("https://a.example/", false, 0));
+  EXPECT_FALSE(limiter.may_open("ms-settings:privacy", true, 0));
+  EXPECT_FALSE(limiter.may_open("file:///etc/passwd", true, 0));
+  EXPECT_TRUE(limiter.may_open("https://a.example/", true, 0));
+  EXPECT_FALSE(limiter.may_open("mailto:a@b.example", true, 999));
+  EXPECT_TRUE(limiter.may_open("mailto:a@b.example", true, 1000));
+  int opened = 0;
+  for (int ms = 1001; ms < 11000; ms += 10) opened += limiter.may_open("https://a.example/", true, ms) ? 1 : 0;
+  EXPECT_EQ(opened, 9);  // a loop of requests, ten seconds long
+}
+
+TEST(NavigationPolicy, PermissionsAreJudgedByTheAskingDocumentsOrigin) {
+  using enum PermissionAnswer;
+  using K = PermissionKind;
+  struct Case {
+    K kind;
+    const char* origin;
+    bool loading;
+    PermissionAnswer want;
+  };
+  const Case cases[] = {
+      {K::notifications, "https://chat.example", false, allow},
+      {K::notifications, "https://chat.example", true, deny},  // a new document is on its way
+      {K::notifications, "https://evil.example", false, deny},
+      {K::microphone, "https://chat.example", false, ask_user},
+      {K::camera, "https://chat.example", true, deny},
+      {K::camera, "https://idp.example", false, deny},
+      {K::other, "https://chat.example", false, deny},
+      {K::notifications, "null", false, deny},
+      {K::microphone, "", false, deny},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decide_permission(kRules, c.kind, c.origin, c.loading), c.want) << c.origin;
+  }
+}
+
+}  // namespace
+}  // namespace shell::detail

@@ -18,6 +18,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture")
 TITLEBAR_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "src", "lib", "titlebar.js")
@@ -47,6 +48,15 @@ class Fixture:
                     self.send_header("Content-Length", str(len(body)))
                     self.end_headers()
                     self.wfile.write(body)
+                    return
+                if self.path.startswith("/redirect?") or self.path.startswith("/slow?"):
+                    # A server redirect (single sign-on goes through these), at once or after a delay.
+                    query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+                    time.sleep(int(query.get("ms", ["0"])[0]) / 1000.0)
+                    self.send_response(302)
+                    self.send_header("Location", query["to"][0])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
                     return
                 if self.path == "/next":
                     with fixture.condition:
@@ -80,6 +90,11 @@ class Fixture:
         # The same pages over plain http on the next port: another origin of the same host.
         self.plain = http.server.ThreadingHTTPServer(("127.0.0.1", port + 1), Handler)
         threading.Thread(target=self.plain.serve_forever, daemon=True).start()
+        # And over https on the port after that: a foreign origin (the same certificate is good for
+        # it), whose pages are the hostile ones.
+        self.foreign = http.server.ThreadingHTTPServer(("127.0.0.1", port + 2), Handler)
+        self.foreign.socket = context.wrap_socket(self.foreign.socket, server_side=True)
+        threading.Thread(target=self.foreign.serve_forever, daemon=True).start()
 
     def act(self, **action):
         with self.condition:
@@ -106,6 +121,7 @@ class Fixture:
     def close(self):
         self.server.shutdown()
         self.plain.shutdown()
+        self.foreign.shutdown()
 
 
 def xdotool(*args):
@@ -155,9 +171,39 @@ def wait_until(predicate, timeout=10.0, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+def install_opener_stub(home):
+    """The system's default handler for web and mail addresses, as the desktop's settings name it:
+    a script first on PATH that records what it was asked to open. Returns the environment for it."""
+    bin_dir = os.path.join(home, "bin")
+    apps = os.path.join(home, "data", "applications")
+    config = os.path.join(home, "config")
+    for folder in (bin_dir, apps, config):
+        os.makedirs(folder, exist_ok=True)
+    stub = os.path.join(bin_dir, "velmoran-e2e-opener")
+    with open(stub, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{os.path.join(home, "opened.txt")}"\n')
+    os.chmod(stub, 0o755)
+    with open(os.path.join(apps, "velmoran-e2e-opener.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Opener\nExec=velmoran-e2e-opener %u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n")
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n" + "".join(
+            f"x-scheme-handler/{s}=velmoran-e2e-opener.desktop\n" for s in ("http", "https", "mailto")))
+    return {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "XDG_CONFIG_HOME": config}
+
+
+def opened(home):
+    """What the stub of the default handler was asked to open, in order."""
+    try:
+        with open(os.path.join(home, "opened.txt")) as f:
+            return f.read().split()
+    except OSError:
+        return []
+
+
 class Program:
     def __init__(self, app, home):
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), **install_opener_stub(home))
         self.stderr = tempfile.TemporaryFile()
         self.process = subprocess.Popen([app, "--ignored-argument"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)
@@ -254,8 +300,10 @@ class EndToEnd(unittest.TestCase):
         outcome = getattr(self, "_outcome", None)
         if outcome is not None and not getattr(outcome, "success", True):
             shot = os.path.join(ARGS.artifacts, f"{self._testMethodName}.png")
-            subprocess.run(["import", "-window", "root", shot], check=False)
-            print(f"screenshot: {shot}", file=sys.stderr)
+            if shutil.which("import"):
+                subprocess.run(["import", "-window", "root", shot], check=False)
+                print(f"screenshot: {shot}", file=sys.stderr)
+            print("program stderr, last lines:\n" + "\n".join(self.stderr_text().splitlines()[-15:]), file=sys.stderr)
 
     def test_04_maximise_button_toggles(self):
         self.fixture.drain()
@@ -331,13 +379,30 @@ class EndToEnd(unittest.TestCase):
         xdotool("windowactivate", "--sync", self.program.window)
         time.sleep(0.5)
 
-    def test_07_subframes_get_no_titlebar_script(self):
-        frame = self.fixture.wait_for("frame", 10, any_time=True)
-        self.assertFalse(frame["styles"])
+    def test_07_subframes_get_neither_titlebar_nor_bridge_nor_a_way_to_native(self):
+        reports = [self.fixture.wait_for("frame", 10, any_time=True)]
+        deadline = time.monotonic() + 10
+        while len(reports) < 2 and time.monotonic() < deadline:
+            reports = [e["data"] for e in self.fixture.events if e.get("name") == "frame"]
+            time.sleep(0.1)
+        origins = sorted(r["origin"] for r in reports)
+        self.assertEqual(origins, [f"https://127.0.0.1:{ARGS.port}", f"https://127.0.0.1:{ARGS.port + 2}"])
+        for r in reports:
+            self.assertEqual((r["styles"], r["controls"], r["internals"], r["api"], r["handler"], r["port_answered"]),
+                             (False, False, "undefined", "undefined", False, False), r["origin"])
+        self.assertIn(next(r for r in reports if r["origin"].endswith(str(ARGS.port + 2)))["parent_internals"],
+                      ("blocked", "undefined"))
+        self.assertFalse(self.hidden(), "a frame's call reached the window")
 
-    def test_08a_a_call_without_the_key_never_settles(self):
+    def hidden(self):
+        state = subprocess.run(["xprop", "-id", self.program.window, "_NET_WM_STATE", "WM_STATE"],
+                               capture_output=True, text=True).stdout
+        return "_NET_WM_STATE_HIDDEN" in state or "Iconic" in state
+
+    def test_08a_no_page_script_can_post_to_native_code(self):
+        # The message handler lives in the shell's own script world: the page's world has none.
         nokey = self.fixture.wait_for("nokey", 10, any_time=True)
-        self.assertEqual(nokey, {"handler": True, "settled": False})
+        self.assertEqual(nokey, {"handler": False, "settled": False})
 
     def test_08b_presses_on_header_controls_move_nothing(self):
         for name in ("link", "input", "search"):
@@ -396,7 +461,7 @@ class EndToEnd(unittest.TestCase):
         type(self).flood_memory = (before, after)
         counts = flood["counts"]
         self.assertEqual(counts, {"granted_ok": 33334, "granted_wrong": 0, "refused_ok": 33333, "refused_wrong": 0,
-                                  "keyless_settled": 0})
+                                  "nested_ok": 33333, "nested_wrong": 0})
         self.assertLess(answered_after, 1.0)
         # The engine lets go of its script context for messages some seconds after the last one; the
         # program once crashed then.
@@ -427,14 +492,102 @@ class EndToEnd(unittest.TestCase):
               f"(header first), {tick['mounted_header_last_us']:.2f} µs mounted (header after its siblings), "
               f"{tick['no_header_us']:.2f} µs before the header exists", file=sys.stderr)
 
-    def test_08g_the_service_host_over_plain_http_is_refused(self):
+    def goto_service_page(self):
         self.fixture.drain()
-        self.fixture.act(action="goto", url=f"http://127.0.0.1:{ARGS.port + 1}/plain.html")
-        self.assertEqual(self.fixture.wait_for("plain", 20),
-                         {"ok": False, "error": "Command minimize_window not allowed by ACL"})
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/index.html")
+        type(self).mounted = self.fixture.wait_for("mounted", 20)
+
+    def stderr_text(self):
+        self.program.stderr.flush()
+        with open(self.program.stderr.fileno(), "rb", closefd=False) as f:
+            f.seek(0)
+            return f.read().decode(errors="replace")
+
+    def test_08g_a_script_cannot_send_the_window_elsewhere(self):
+        for url in (f"http://127.0.0.1:{ARGS.port + 1}/plain.html", f"https://127.0.0.1:{ARGS.port + 2}/plain.html",
+                    "mailto:someone@example.com", "ms-settings:privacy"):
+            self.fixture.drain()
+            self.fixture.act(action="goto", url=url)
+            time.sleep(1.5)
+            self.fixture.act(action="call", command="plugin:window|title")  # the service page still answers
+            self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"}, url)
+            self.assertEqual([e for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "plain"], [], url)
+        self.assertEqual(opened(self.home), [])
+        self.assertIn("cancelled a navigation of the window to `https://127.0.0.1", self.stderr_text())
+
+    def test_08h_a_link_to_another_site_opens_outside_and_the_window_stays(self):
+        self.goto_service_page()
+        away = self.mounted["away"]
+        self.click(away["x"] + away["w"] / 2, away["y"] + away["h"] / 2)
+        want = f"https://127.0.0.1:{ARGS.port + 2}/plain.html?away"
+        wait_until(lambda: want in opened(self.home), 10, "the link to be opened outside")
+        time.sleep(1.0)
+        self.fixture.act(action="call", command="plugin:window|title")
+        self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"})
+        self.assertEqual([e for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "plain"], [])
+
+    def test_08i_new_windows_open_only_on_a_gesture_and_one_a_second(self):
+        self.goto_service_page()
+        before = len(opened(self.home))
+        self.fixture.act(action="popups")
+        self.fixture.wait_for("popups-done", 10)
+        time.sleep(1.5)
+        self.assertEqual(opened(self.home)[before:], [], "a window.open without a gesture opened something")
+        popup = self.mounted["popup"]
+        self.click(popup["x"] + popup["w"] / 2, popup["y"] + popup["h"] / 2)
+        wait_until(lambda: len(opened(self.home)) > before, 10, "the user's new window to open outside")
+        time.sleep(1.5)
+        self.assertEqual(opened(self.home)[before:], [f"https://127.0.0.1:{ARGS.port + 2}/plain.html?popup1"])
+
+    def test_08j_a_nesting_bomb_is_refused_and_the_program_lives_on(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/bomb.html")
+        bomb = self.fixture.wait_for("bomb", 30)
+        self.assertFalse(bomb["handler"])
+        self.assertFalse(bomb["bomb"]["ok"])
+        # Serialised by the page and refused by native code, or too deep for the page to serialise.
+        self.assertTrue(bomb["bomb"]["error"] == "the call's arguments are too deeply nested"
+                        or bomb["bomb"]["error"].startswith("the arguments cannot be sent"), bomb["bomb"])
+        self.assertEqual(bomb["after"], {"ok": True, "value": False})
+        self.assertIsNone(self.program.process.poll())
+
+    def test_08k_a_page_that_replaces_built_ins_gets_answers_and_never_the_key(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/theft.html")
+        theft = self.fixture.wait_for("theft", 60)
+        self.assertEqual(theft["results"], {"granted": 1500, "granted_wrong": 0, "refused": 1, "refused_wrong": 0})
+        self.assertEqual(theft["leaks"], [])
+        self.assertGreater(theft["seen"], 1500)  # the overrides were called, and saw nothing
+
+    def test_08l_a_foreign_page_racing_a_load_of_the_service_is_never_admitted_as_it(self):
+        self.goto_service_page()
+        self.fixture.act(action="goto", url=f"/redirect?to=https://127.0.0.1:{ARGS.port + 2}/race.html")
+        page = self.fixture.wait_for("race-page", 20)
+        self.assertEqual(page, {"internals": "object", "handler": False})
+        self.fixture.wait_for("mounted", 30)  # the service page came back
+        calls = [e["data"] for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "race-call"]
+        self.assertGreater(len(calls), 1)
+        self.assertEqual([c for c in calls if c["ok"] or c["error"] != "Command plugin:window|is_maximized not allowed by ACL"
+                          and c["error"] != "the calling document is not the page the window shows"], [])
+
+    def test_08m_a_foreign_page_asking_for_permissions_during_a_load_is_refused(self):
+        self.goto_service_page()
+        self.fixture.act(action="goto", url=f"/redirect?to=https://127.0.0.1:{ARGS.port + 2}/permission.html")
+        permission = self.fixture.wait_for("permission", 30)
+        self.assertNotEqual(permission["notification"], "granted")
+        self.assertNotEqual(permission["media"], "granted")
+        type(self).mounted = self.fixture.wait_for("mounted", 30)
+        dialogs = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "microphone"], capture_output=True,
+                                 text=True).stdout.split()
+        self.assertEqual(dialogs, [])
+
+    def test_08n_listeners_of_one_document_are_silent_in_the_next(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/listeners.html")
+        self.assertEqual(self.fixture.wait_for("listeners", 30), {"heard": ["other"]})
 
     def test_09_close_button_ends_the_process_with_status_0(self):
-        self.program.stop()  # the plain http page has no controls: start again on the service page
+        self.program.stop()  # start again on the service page
         type(self).program = Program(ARGS.app, self.home)
         self.fixture.drain()
         type(self).mounted = self.fixture.wait_for("mounted", 30)

@@ -55,6 +55,12 @@ def main():
     shutil.copy(dll, os.path.join(version_folder, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"))
     subprocess.run(["wine", "reg", "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d",
                     winpath(env, version_folder), "/f", "/reg:32"], env=env, capture_output=True, timeout=60)
+    # The system's default handler for web addresses: records what it was asked to open.
+    opened_path = os.path.join(work, "opened.txt")
+    for scheme in ("http", "https", "mailto"):
+        subprocess.run(["wine", "reg", "add", rf"HKCU\Software\Classes\{scheme}\shell\open\command", "/ve", "/t",
+                        "REG_SZ", "/d", f'C:\\windows\\system32\\cmd.exe /c echo %1>>{winpath(env, opened_path)}',
+                        "/f"], env=env, capture_output=True, timeout=60)
     subprocess.run(["wineserver", "-w"], env=env, timeout=60)
     log_path = os.path.join(work, "fake.log")
     scenario_path = os.path.join(work, "scenario.tsv")
@@ -105,6 +111,8 @@ def main():
         'reply {"__shellReply":8,"body":"Command minimize_window not allowed by ACL","ok":false}',
         'reply {"__shellReply":9,"body":"Command plugin:window|set_title not allowed by ACL","ok":false}',
         'reply {"__shellReply":15,"body":"null","ok":true}',
+        'reply {"__shellReply":17,"body":"the call\'s arguments are too deeply nested","ok":false}',
+        'reply {"__shellReply":20,"body":"false","ok":true}',
         'reply {"__shellReply":1,"body":"null","ok":true}',
     ]
     expect(replies == want, f"replies {replies}\n   expected {want}")
@@ -116,6 +124,24 @@ def main():
     expect(f"permission {ORIGIN}/ 3 state 2" in log, "geolocation not denied")
     expect("permission https://evil.example/ 4 state 2" in log, "notifications for another origin not denied")
     expect(index("create environment", index("crash 0")) > 0, "no new environment after the browser process crashed")
+    # The page boundary: a nesting bomb with the key is refused and without it dropped (the program
+    # lives on and answers the next call, checked with the replies above); a keyless flood leaves a
+    # bounded number of escaped lines; navigations and new windows follow the policy.
+    drops = [line for line in program.stderr.splitlines() if "dropped" in line]
+    expect(1 <= len(drops) <= 12, f"{len(drops)} lines about dropped calls for a flood of 500: {drops[:3]}")
+    expect(all(line.startswith("shell: dropped ") for line in drops), f"unescaped drop lines: {drops[:3]}")
+    expect(any("evil\\x0a\\x1b[31mAAAA" in line for line in drops), f"the command is not escaped: {drops[:2]}")
+    expect(all(len(line) < 200 for line in drops), "a drop line is not cut short")
+    expect("new_window https://example.com/popup handled 1" in log, "a new-window request without a gesture")
+    for url, cancel in ((f"https://evil.example/script", 1), ("https://evil.example/link", 1), ("ms-settings:privacy", 1),
+                        (f"{ORIGIN}/room/2", 0)):
+        expect(f"navigation {url} cancel {cancel}" in log, f"the top-level navigation to {url} was not "
+               + ("cancelled" if cancel else "let through"))
+    expect("frame_navigation ms-settings:privacy cancel 1" in log, "a frame's navigation to another scheme")
+    expect("frame_navigation https://embed.example/video cancel 0" in log, "a frame's navigation to a web page")
+    opened = open(opened_path).read().split() if os.path.exists(opened_path) else []
+    expect(opened == ["https://example.com/x", "https://evil.example/link"],
+           f"opened outside: {opened}, not the user's new window and the user's link only")
     expect(log[-1:] == ["close"], "the web view was not closed last")
 
     for failure in failures:

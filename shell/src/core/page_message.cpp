@@ -178,6 +178,11 @@ bool same_key(std::string_view given, std::string_view expected) {
 
 }  // namespace
 
+std::optional<std::int64_t> read_call_id(std::string_view text) {
+  auto envelope = FlatReader(text).read();
+  return envelope ? envelope->id : std::nullopt;
+}
+
 bool json_depth_at_most(std::string_view text, std::size_t max_depth) {
   std::size_t depth = 0;
   bool in_string = false;

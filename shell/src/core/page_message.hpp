@@ -39,6 +39,10 @@ struct Intake {
 // Reads one message. The key is compared in constant time before anything else is judged.
 Intake read_page_message(std::string_view text, std::string_view call_key);
 
+// The transport's call id of a message, if it is a message of the transport's shape and has one:
+// what a backend needs to address a reply.
+std::optional<std::int64_t> read_call_id(std::string_view text);
+
 // Whether `text` is one JSON value nested at most `max_depth` levels deep (scalars are depth 0).
 // Iterative; says nothing about other syntax errors.
 bool json_depth_at_most(std::string_view text, std::size_t max_depth);

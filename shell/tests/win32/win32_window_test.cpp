@@ -18,6 +18,7 @@ struct RecordingEvents final : WindowEvents {
   int close_requests = 0;
   void close_requested() override { ++close_requests; }
   void page_call(PageCall) override {}
+  void document_committed() override {}
 };
 
 class Win32Frame : public ::testing::Test {

@@ -73,6 +73,12 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs::put_Handled), 6u);
   EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs::get_WindowFeatures), 10u);
   EXPECT_EQ(slot_of(&ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationStartingEventArgs::get_IsUserInitiated), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationStartingEventArgs::get_IsRedirected), 5u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationStartingEventArgs::put_Cancel), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationStartingEventArgs::get_NavigationId), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs::get_IsUserInitiated), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString), 5u);
   EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs::put_State), 7u);
   EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs::GetDeferral), 8u);
   EXPECT_EQ(slot_of(&ICoreWebView2Deferral::Complete), 3u);
@@ -83,6 +89,9 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2WebMessageReceivedEventHandler::Invoke), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationStartingEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_NavigationStarting), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_FrameNavigationStarting), 17u);
 }
 
 TEST(WebView2Declarations, IidsReadAsTheirGuids) {
@@ -103,6 +112,8 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidProcessFailedHandler, "{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}"},
       {&kIidPermissionRequestedHandler, "{15E1C6A3-C72A-4DF3-91D7-D097FBEC6BFD}"},
       {&kIidDocumentTitleChangedHandler, "{F5F2B923-953E-4042-9F95-F3A118E1AFD4}"},
+      {&kIidNavigationStartingHandler, "{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}"},
+      {&kIidNavigationStartingEventArgs, "{5B495469-E119-438A-9B18-7604F25F2E49}"},
   };
   for (const auto& [iid, text] : cases) EXPECT_EQ(guid_text(*iid), text);
 }

@@ -30,12 +30,18 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
                                   gpointer data) {
   auto* self = static_cast<WkgNavigation*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    // A subframe's document of a scheme no frame may load (the shell's own, say) is refused here,
-    // where the engine says which frame it is for.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-        !detail::frame_may_load(uri != nullptr ? uri : "")) {
+    const char* raw = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const std::string uri = raw != nullptr ? raw : "";
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+      if (!self->top_level_response(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    // A subframe's document of a scheme no frame may load (the shell's own, say) is refused.
+    if (!detail::frame_may_load(uri)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -53,21 +59,23 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
     if (self->new_windows_.may_open(uri, gesture, now_ms())) self->open_outside(uri);
     return TRUE;
   }
+  // Any frame: only what a frame may load, or the window's own origins. No other scheme is ever
+  // handed to anything.
   if (!detail::frame_may_load(uri) && !detail::is_home_or_local(self->rules_, uri)) {
     std::fprintf(stderr, "shell: cancelled a navigation to `%s`\n", detail::escape_for_log(uri).c_str());
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  self->asked_.push_back({uri, gesture});
-  if (self->asked_.size() > 16) self->asked_.pop_front();
+  self->asked_.push_back({uri, gesture, webkit_navigation_action_is_redirect(action) != FALSE});
+  if (self->asked_.size() > 32) self->asked_.pop_front();
   return FALSE;
 }
 
-bool WkgNavigation::gesture_for(const std::string& url) const {
+const WkgNavigation::Asked* WkgNavigation::asked_about(const std::string& url) const {
   for (auto it = asked_.rbegin(); it != asked_.rend(); ++it) {
-    if (it->url == url) return it->user_gesture;
+    if (it->url == url) return &*it;
   }
-  return false;
+  return nullptr;
 }
 
 void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -75,15 +83,29 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
   const char* raw = webkit_web_view_get_uri(view);
   const std::string uri = raw != nullptr ? raw : "";
   switch (event) {
-    case WEBKIT_LOAD_STARTED: self->top_level_load(uri, false); break;
-    case WEBKIT_LOAD_REDIRECTED: self->top_level_load(uri, true); break;
+    case WEBKIT_LOAD_STARTED: {
+      // Where the top frame's load begins: an address given to the view (it shows at once), or the
+      // latest navigation the engine asked about that was not a redirect.
+      self->loading_ = true;
+      self->load_start_ = uri;
+      if (uri == self->committed_) {
+        for (auto it = self->asked_.rbegin(); it != self->asked_.rend(); ++it) {
+          if (!it->redirect) {
+            self->load_start_ = it->url;
+            break;
+          }
+        }
+      }
+      break;
+    }
+    case WEBKIT_LOAD_REDIRECTED: break;
     case WEBKIT_LOAD_COMMITTED: {
       self->loading_ = false;
       self->committed_ = uri;
       if (detail::is_home_or_local(self->rules_, uri)) {
         self->sign_in_origin_.clear();
-      } else if (self->load_redirected_ && self->load_allowed_) {
-        self->sign_in_origin_ = origin_of(uri);
+      } else {
+        self->sign_in_origin_ = origin_of(uri);  // only a sign-in redirect's end is ever let in
       }
       self->on_commit_();
       break;
@@ -92,32 +114,32 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
   }
 }
 
-void WkgNavigation::top_level_load(const std::string& url, bool redirect) {
+bool WkgNavigation::top_level_response(const std::string& url) {
+  // The document about to be shown in the top frame, after any redirects: judged by the core's
+  // rules, with how its load began.
+  const bool redirected = url != load_start_;
+  const Asked* start = asked_about(load_start_);
   detail::TopNavigationRequest request;
   request.url = url;
-  request.user_initiated = !redirect && gesture_for(url);
-  request.redirect = redirect;
-  request.load_began_allowed = load_allowed_;
+  request.redirect = redirected;
+  request.user_initiated = start != nullptr && start->user_gesture;
+  request.load_began_allowed =
+      detail::is_home_or_local(rules_, load_start_) ||
+      (!sign_in_origin_.empty() && origin_of(load_start_) == sign_in_origin_);
   request.sign_in_origin = sign_in_origin_;
   const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
-  if (decision == detail::TopNavigation::allow) {
-    loading_ = true;
-    if (redirect) {
-      load_redirected_ = true;
-    } else {
-      load_allowed_ = true;
-      load_redirected_ = false;
-    }
-    return;
-  }
-  load_allowed_ = false;
+  if (decision == detail::TopNavigation::allow) return true;
   loading_ = false;
-  webkit_web_view_stop_loading(view_);
-  if (decision == detail::TopNavigation::open_outside) {
-    open_outside(url);
-  } else {
-    std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n", detail::escape_for_log(url).c_str());
+  // A link the user followed opens outside, where it pointed (a redirect it led to goes there too).
+  if (decision == detail::TopNavigation::open_outside || (redirected && request.user_initiated)) {
+    auto target = weburl::parse(redirected ? load_start_ : url);
+    if (target && (target->scheme() == "https" || target->scheme() == "http")) {
+      open_outside(target->href());
+      return false;
+    }
   }
+  std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n", detail::escape_for_log(url).c_str());
+  return false;
 }
 
 void WkgNavigation::open_outside(const std::string& url) {

@@ -2,10 +2,11 @@
 // is committed in the top frame (the caller for admission and permissions). The decisions are the
 // core's (core/navigation_policy.hpp); this translates the engine's signals into them.
 //
-// WebKitGTK asks about every frame's navigations alike and does not say which frame; only the web
-// view's own load signals are the top frame's. So a navigation is checked twice: when the engine
-// asks (any frame: only the schemes a frame may load pass), and when the top frame's load starts
-// or is redirected (the top-level rules, with the gesture flag the engine gave when it asked).
+// WebKitGTK asks about every frame's navigations alike and does not say which frame; it names the
+// top frame only in its load signals and when it asks about a response. So a navigation is checked
+// twice: when the engine asks (any frame: only the schemes a frame may load pass), and when the top
+// frame's main response is in, after any redirects and before anything of it is shown (the
+// top-level rules, with where the load began and the gesture flag the engine gave then).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -38,14 +39,17 @@ class WkgNavigation {
   struct Asked {
     std::string url;
     bool user_gesture;
+    bool redirect;
   };
   static gboolean on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                             gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
-  void top_level_load(const std::string& url, bool redirect);
+  // Whether the top frame may show the document of this main response; opens it outside or cancels
+  // it (one log line) when not.
+  bool top_level_response(const std::string& url);
   void open_outside(const std::string& url);
-  bool gesture_for(const std::string& url) const;
+  [[nodiscard]] const Asked* asked_about(const std::string& url) const;
 
   WebKitWebView* view_;
   detail::NavigationRules rules_;
@@ -53,9 +57,8 @@ class WkgNavigation {
   std::function<void()> on_commit_;
   std::string committed_;
   bool loading_ = false;
-  bool load_allowed_ = false;    // the current load began on (or was allowed to) an allowed document
-  bool load_redirected_ = false;
-  std::string sign_in_origin_;  // a foreign https document shown after a sign-in redirect
+  std::string load_start_;      // where the top frame's current load began
+  std::string sign_in_origin_;  // the origin of a foreign document shown (only a sign-in redirect gets there)
   std::deque<Asked> asked_;     // the engine's latest navigation questions, newest last
   detail::NewWindowLimiter new_windows_;
 };

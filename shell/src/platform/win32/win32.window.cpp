@@ -322,6 +322,10 @@ Result<bool> Win32Window::is_maximized() {
 }
 
 Result<> Win32Window::start_dragging() {
+  // Only while the primary button is still down (the physical left one, unless the buttons are
+  // swapped): a move loop begun after the release would follow the mouse with no button held.
+  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if ((GetAsyncKeyState(primary) & 0x8000) == 0) return fail("the primary button is not pressed");
   // A web view window holds the mouse capture while the button is down. The system's move loop is
   // modal, so it is posted: it starts after the engine's event handler has returned.
   ReleaseCapture();

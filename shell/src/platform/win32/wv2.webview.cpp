@@ -99,8 +99,9 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   for (const InitScript& script : spec.init_scripts) {
     host->scripts_.push_back(script.top_frame_only ? top_frame_only(script.source) : widen(script.source));
   }
+  host->rules_ = {"", "https", "shell.localhost"};
   if (spec.config.url.kind == WindowUrl::Kind::external) {
-    if (auto home = weburl::parse(spec.config.url.text)) host->home_origin_ = home->origin();
+    if (auto home = weburl::parse(spec.config.url.text)) host->rules_.home_origin = home->origin();
   }
   host->pending_urls_.push_back(widen(start_url(spec.config)));
   GetClientRect(parent, &host->bounds_);
@@ -207,6 +208,20 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
       });
   view_->add_PermissionRequested(permission, &token);
   permission->Release();
+  auto* starting =
+      NavigationStarting::make([this, alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
+        if (!alive.expired()) on_navigation_starting(a);
+        return S_OK;
+      });
+  view_->add_NavigationStarting(starting, &token);
+  starting->Release();
+  auto* frame_starting =
+      NavigationStarting::make([this, alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
+        if (!alive.expired()) on_frame_navigation_starting(a);
+        return S_OK;
+      });
+  view_->add_FrameNavigationStarting(frame_starting, &token);
+  frame_starting->Release();
   auto* failed = ProcessFailed::make([this, alive](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) {
     if (!alive.expired()) on_process_failed(a);
     return S_OK;
@@ -249,116 +264,6 @@ void WebViewHost::script_added() {
   pending_urls_.clear();
 }
 
-void WebViewHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
-  // The caller's URL is the engine's: the document that posted the message.
-  CoString source;
-  CoString json;
-  args->get_Source(source.put());
-  if (FAILED(args->get_WebMessageAsJson(json.put()))) return;
-  auto envelope = nlohmann::json::parse(narrow(json.get()), nullptr, /*allow_exceptions=*/false);
-  if (!envelope.is_object()) return;
-  auto id_field = envelope.find("id");
-  auto text_field = envelope.find("message");
-  if (id_field == envelope.end() || !id_field->is_number_integer() || text_field == envelope.end() ||
-      !text_field->is_string()) {
-    return;
-  }
-  const std::int64_t id = id_field->get<std::int64_t>();
-  PageCall call;
-  auto message = nlohmann::json::parse(text_field->get<std::string>(), nullptr, /*allow_exceptions=*/false);
-  if (message.is_object()) {
-    if (auto it = message.find("cmd"); it != message.end() && it->is_string())
-      call.command = it->get<std::string>();
-    if (auto it = message.find("key"); it != message.end() && it->is_string())
-      call.key = it->get<std::string>();
-    if (auto it = message.find("payload"); it != message.end()) call.payload = it->dump();
-  }
-  if (call.payload.empty()) call.payload = "{}";
-  call.caller_url = narrow(source.get());
-  std::weak_ptr<bool> alive = alive_;
-  Backend* backend = backend_;
-  call.reply = [this, alive, backend, id](bool ok, std::string body) {
-    auto send = [this, alive, id, ok, body = std::move(body)] {
-      if (!alive.expired()) reply(id, ok, body);
-    };
-    if (backend->on_loop_thread()) {
-      send();
-    } else {
-      backend->post(std::move(send));
-    }
-  };
-  events_->page_call(std::move(call));
-}
-
-void WebViewHost::reply(std::int64_t id, bool ok, const std::string& body) {
-  if (!view_) return;
-  // The body travels as a JSON string: the bridge parses a resolved value, and hands a rejection's
-  // text to the page as it is. Nothing of it is run as script.
-  nlohmann::json message{{"__shellReply", id}, {"ok", ok}, {"body", body}};
-  view_->PostWebMessageAsJson(
-      widen(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
-}
-
-void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  // No second window is made; web and mail addresses go to the system's default handler.
-  args->put_Handled(TRUE);
-  CoString uri;
-  if (FAILED(args->get_Uri(uri.put()))) return;
-  auto url = weburl::parse(narrow(uri.get()));
-  if (url && (url->scheme() == "http" || url->scheme() == "https" || url->scheme() == "mailto")) {
-    ShellExecuteW(nullptr, L"open", widen(url->href()).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  }
-}
-
-void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args) {
-  CoString uri;
-  args->get_Uri(uri.put());
-  auto page = weburl::parse(narrow(uri.get()));
-  const std::string origin = page ? page->origin() : "null";
-  PermissionKind kind = 0;
-  args->get_PermissionKind(&kind);
-  if (kind == kPermissionNotifications) {
-    // Notifications from the window's own page (the service) are expected of a chat client.
-    args->put_State(!home_origin_.empty() && origin == home_origin_ ? kPermissionAllow : kPermissionDeny);
-    return;
-  }
-  if ((kind == kPermissionMicrophone || kind == kPermissionCamera) && origin != "null") {
-    if (auto known = media_answers_.find(origin); known != media_answers_.end()) {
-      args->put_State(known->second ? kPermissionAllow : kPermissionDeny);
-      return;
-    }
-    // The user decides, once per origin and run. The question is asked after this handler has
-    // returned (no modal loop inside the engine's event), through a deferral.
-    ComPtr<ICoreWebView2Deferral> deferral;
-    if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
-      args->put_State(kPermissionDeny);
-      return;
-    }
-    args->AddRef();
-    ComPtr<ICoreWebView2PermissionRequestedEventArgs> held(args);
-    std::weak_ptr<bool> alive = alive_;
-    backend_->post([this, alive, held, deferral, origin] {
-      bool allow = false;
-      if (!alive.expired()) {
-        auto known = media_answers_.find(origin);
-        if (known != media_answers_.end()) {
-          allow = known->second;
-        } else {
-          const std::wstring question = L"Allow " + widen(origin) + L" to use your microphone and camera?";
-          allow = MessageBoxW(parent_, question.c_str(), L"Permission",
-                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-          media_answers_[origin] = allow;
-        }
-      }
-      held->put_State(allow ? kPermissionAllow : kPermissionDeny);
-      deferral->Complete();
-    });
-    return;
-  }
-  // Every other request is denied.
-  args->put_State(kPermissionDeny);
-}
-
 void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   ProcessFailedKind kind = -1;
   args->get_ProcessFailedKind(&kind);
@@ -379,6 +284,8 @@ void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     last_crash_ = now;
     if (!crash_loop && view_) view_->Reload();
   }
+  // Whatever comes next is a new document.
+  events_->document_committed();
 }
 
 void WebViewHost::fit(const RECT& client) {

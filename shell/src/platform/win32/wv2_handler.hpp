@@ -70,6 +70,8 @@ using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler, 
                                    ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
 using ProcessFailed = Handler<ICoreWebView2ProcessFailedEventHandler, kIidProcessFailedHandler,
                               ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+using NavigationStarting = Handler<ICoreWebView2NavigationStartingEventHandler, kIidNavigationStartingHandler,
+                                   ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
 using PermissionRequested =
     Handler<ICoreWebView2PermissionRequestedEventHandler, kIidPermissionRequestedHandler, ICoreWebView2*,
             ICoreWebView2PermissionRequestedEventArgs*>;

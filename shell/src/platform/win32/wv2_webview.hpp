@@ -1,6 +1,7 @@
 // One WebView2 web view hosted in a top-level window: environment and controller creation through
-// our loader, the initialisation scripts, page calls in and replies out as web messages, new-window
-// and permission requests, and recovery from a crashed browser process.
+// our loader, the initialisation scripts and recovery from a crashed browser process (wv2.webview.cpp);
+// page calls in and replies out as web messages (wv2.transport.cpp); where the frames may go and
+// what opens outside (wv2.navigation.cpp); permission requests (wv2.permissions.cpp).
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/navigation_policy.hpp"
 #include "platform/backend.hpp"
 #include "platform/win32/wv2_handler.hpp"
 #include "platform/win32/wv2_loader.hpp"
@@ -52,6 +54,9 @@ class WebViewHost {
   void script_added();
   void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs* args);
+  void on_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs* args);
+  void on_frame_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs* args);
+  void open_outside(const std::string& url);
   void on_permission(wv2::ICoreWebView2PermissionRequestedEventArgs* args);
   void on_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args);
   void reply(std::int64_t id, bool ok, const std::string& body);
@@ -64,7 +69,10 @@ class WebViewHost {
   std::wstring browser_arguments_;
   std::vector<std::wstring> scripts_;
   WindowConfig config_;
-  std::string home_origin_;
+  detail::NavigationRules rules_;
+  bool load_allowed_ = false;    // the current top-level load began on an allowed document
+  std::string sign_in_origin_;  // a foreign https origin a sign-in redirect led to
+  detail::NewWindowLimiter new_windows_;
   wv2::ComPtr<wv2::ICoreWebView2Controller> controller_;
   wv2::ComPtr<wv2::ICoreWebView2> view_;
   std::size_t scripts_pending_ = 0;

@@ -8,7 +8,11 @@
 //
 // Scenario lines (tab-separated):
 //   call  <source URL>  <command>  <JSON payload>  <key: valid|none>
-//   new_window  <URI>
+//   bomb  <source URL>  <depth>  <key: valid|none>      arguments nested that deep
+//   flood  <source URL>  <count>                        calls without the key, long names with escapes
+//   navigate_start  <URI>  <user 0|1>  <redirect 0|1>   a top-level navigation starts; logs if cancelled
+//   frame_navigate  <URI>                               a subframe's navigation starts; logs if cancelled
+//   new_window  <URI>  [<user 0|1>, default 1]
 //   permission  <URI>  <kind number>
 //   crash  <kind number>
 //   iconic            logs whether the parent window is minimised
@@ -87,6 +91,16 @@ constexpr IID kIidArgs{};  // args objects are not asked for by IID
 
 using shell::platform::win32::wv2::ComObject;
 
+// A JSON string literal of `text`.
+std::string quote(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
  public:
   FakeSettings() = default;
@@ -110,28 +124,46 @@ class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
   }
 };
 
+// A string the page posted (what the bridge's transport sends).
 class FakeMessageArgs final : public ComObject<StubWebMessageReceivedEventArgs<>, kIidArgs> {
  public:
-  FakeMessageArgs(std::string source, std::string json)
-      : source_(std::move(source)), json_(std::move(json)) {}
+  FakeMessageArgs(std::string source, std::string text) : source_(std::move(source)), text_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
     return *out = co_string(widen(source_)), S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override {
-    return *out = co_string(widen(json_)), S_OK;
+    return *out = co_string(widen(quote(text_))), S_OK;
   }
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override {
-    return *out = nullptr, E_INVALIDARG;
+    return *out = co_string(widen(text_)), S_OK;
   }
 
  private:
-  std::string source_, json_;
+  std::string source_, text_;
+};
+
+class FakeNavigationArgs final : public ComObject<StubNavigationStartingEventArgs<>, kIidArgs> {
+ public:
+  FakeNavigationArgs(std::string what, std::string uri, bool user, bool redirect)
+      : what_(std::move(what)), uri_(std::move(uri)), user_(user), redirect_(redirect) {}
+  ~FakeNavigationArgs() override { log(what_ + " " + uri_ + " cancel " + (cancel_ ? "1" : "0")); }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirect) override { return *redirect = redirect_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override { return *cancel = cancel_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override { return cancel_ = cancel, S_OK; }
+
+ private:
+  std::string what_, uri_;
+  BOOL user_, redirect_;
+  BOOL cancel_ = FALSE;
 };
 
 class FakeNewWindowArgs final : public ComObject<StubNewWindowRequestedEventArgs<>, kIidArgs> {
  public:
-  explicit FakeNewWindowArgs(std::string uri) : uri_(std::move(uri)) {}
+  FakeNewWindowArgs(std::string uri, bool user) : uri_(std::move(uri)), user_(user) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     log("new_window " + uri_ + " handled " + (handled ? "1" : "0"));
     return S_OK;
@@ -139,6 +171,7 @@ class FakeNewWindowArgs final : public ComObject<StubNewWindowRequestedEventArgs
 
  private:
   std::string uri_;
+  BOOL user_;
 };
 
 class FakeDeferral final : public ComObject<StubDeferral<>, kIidArgs> {
@@ -193,9 +226,12 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
 
   void release_handlers() {
     for (IUnknown* h : {static_cast<IUnknown*>(message_), static_cast<IUnknown*>(popup_),
-                        static_cast<IUnknown*>(permission_), static_cast<IUnknown*>(failed_)}) {
+                        static_cast<IUnknown*>(permission_), static_cast<IUnknown*>(failed_),
+                        static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_)}) {
       if (h != nullptr) h->Release();
     }
+    starting_ = nullptr;
+    frame_starting_ = nullptr;
     message_ = nullptr;
     popup_ = nullptr;
     permission_ = nullptr;
@@ -250,6 +286,14 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                    EventToken* token) override {
     return keep(message_, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                   EventToken* token) override {
+    return keep(starting_, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
+                                                        EventToken* token) override {
+    return keep(frame_starting_, h, token);
   }
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                    EventToken* token) override {
@@ -314,24 +358,46 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     }
   }
 
+  // The transport's message: cmd is JSON string content (already escaped), payload JSON text.
+  static std::string message(int id, const std::string& cmd, const std::string& key, const std::string& payload) {
+    return "{\"id\":" + std::to_string(id) + ",\"cmd\":\"" + cmd + "\",\"key\":\"" + key +
+           "\",\"payload\":" + quote(payload) + "}";
+  }
+  void post(const std::string& source, const std::string& text) {
+    auto* args = new FakeMessageArgs(source, text);
+    message_->Invoke(this, args);
+    args->Release();
+  }
+
   void run(const std::vector<std::string>& step, int id) {
     const std::string& what = step[0];
     if (what == "call" && step.size() == 5 && message_ != nullptr) {
-      // What the bridge posts: {id, message}, the message being the bridge's JSON text.
-      std::string inner = "{\"cmd\":\"" + step[2] + "\",\"key\":\"" + (step[4] == "valid" ? key() : "") +
-                          "\",\"payload\":" + step[3] + ",\"url\":\"" + step[1] + "\"}";
-      std::string escaped;
-      for (char c : inner) {
-        if (c == '"' || c == '\\') escaped += '\\';
-        escaped += c;
-      }
+      // What the bridge's transport posts: one string around the arguments' JSON text.
       log("call " + std::to_string(id) + " " + step[2] + " from " + step[1]);
-      auto* args =
-          new FakeMessageArgs(step[1], "{\"id\":" + std::to_string(id) + ",\"message\":\"" + escaped + "\"}");
-      message_->Invoke(this, args);
+      post(step[1], message(id, step[2], step[4] == "valid" ? key() : "", step[3]));
+    } else if (what == "bomb" && step.size() == 4 && message_ != nullptr) {
+      // Arguments nested `depth` deep, with the key or without.
+      const std::size_t depth = std::stoul(step[2]);
+      log("bomb " + std::to_string(id) + " depth " + step[2] + " key " + step[3]);
+      post(step[1], message(id, "plugin:window|is_maximized", step[3] == "valid" ? key() : "",
+                            std::string(depth, '[') + std::string(depth, ']')));
+    } else if (what == "flood" && step.size() == 3 && message_ != nullptr) {
+      // Calls without the key, each named with a long text full of line breaks and escapes.
+      const int count = std::stoi(step[2]);
+      log("flood " + step[2]);
+      for (int i = 0; i < count; ++i) {
+        post(step[1], message(100000 + i, "evil\n\u001b[31m" + std::string(300, 'A') + std::to_string(i), "", "{}"));
+      }
+    } else if (what == "navigate_start" && step.size() == 4 && starting_ != nullptr) {
+      auto* args = new FakeNavigationArgs("navigation", step[1], step[2] == "1", step[3] == "1");
+      starting_->Invoke(this, args);
+      args->Release();
+    } else if (what == "frame_navigate" && step.size() == 2 && frame_starting_ != nullptr) {
+      auto* args = new FakeNavigationArgs("frame_navigation", step[1], false, false);
+      frame_starting_->Invoke(this, args);
       args->Release();
     } else if (what == "new_window" && popup_ != nullptr) {
-      auto* args = new FakeNewWindowArgs(step[1]);
+      auto* args = new FakeNewWindowArgs(step[1], step.size() < 3 || step[2] == "1");
       popup_->Invoke(this, args);
       args->Release();
     } else if (what == "permission" && permission_ != nullptr) {
@@ -374,6 +440,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   ICoreWebView2NewWindowRequestedEventHandler* popup_ = nullptr;
   ICoreWebView2PermissionRequestedEventHandler* permission_ = nullptr;
   ICoreWebView2ProcessFailedEventHandler* failed_ = nullptr;
+  ICoreWebView2NavigationStartingEventHandler* starting_ = nullptr;
+  ICoreWebView2NavigationStartingEventHandler* frame_starting_ = nullptr;
 };
 
 class FakeController final : public ComObject<StubController<>, kIidController> {

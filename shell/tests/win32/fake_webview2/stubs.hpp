@@ -85,7 +85,8 @@ class StubWebView : public Interface {
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR /*uri*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR /*html*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(IUnknown* /*handler*/, EventToken* /*token*/) override {
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* /*handler*/,
+                                                   EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken /*token*/) override { return E_NOTIMPL; }
@@ -105,7 +106,7 @@ class StubWebView : public Interface {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(IUnknown* /*handler*/,
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* /*handler*/,
                                                         EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
@@ -281,6 +282,18 @@ class StubNewWindowRequestedEventArgs : public Interface {
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* /*user*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** /*deferral*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** /*features*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2NavigationStartingEventArgs>
+class StubNavigationStartingEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* /*user*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* /*redirected*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_RequestHeaders(IUnknown** /*headers*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* /*id*/) override { return E_NOTIMPL; }
 };
 
 template <typename Interface = ICoreWebView2ProcessFailedEventArgs>

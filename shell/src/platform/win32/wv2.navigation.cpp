@@ -1,0 +1,82 @@
+// Where the frames of a WebView2 web view may go and what opens outside: the engine's navigation
+// and new-window events translated into the core's decisions (core/navigation_policy.hpp). Whatever
+// opens outside is handed to the system's default handler after the engine's event has returned.
+#include <windows.h>
+// After windows.h:
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "core/page_message.hpp"
+#include "platform/win32/win32_ui.hpp"
+#include "platform/win32/wv2_webview.hpp"
+#include "weburl/url.hpp"
+
+namespace shell::platform::win32 {
+
+using namespace wv2;
+
+void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  CoString uri;
+  if (FAILED(args->get_Uri(uri.put())) || uri.get() == nullptr) {
+    args->put_Cancel(TRUE);
+    return;
+  }
+  const std::string url = narrow(uri.get());
+  BOOL user = FALSE;
+  BOOL redirected = FALSE;
+  args->get_IsUserInitiated(&user);
+  args->get_IsRedirected(&redirected);
+  detail::TopNavigationRequest request;
+  request.url = url;
+  request.user_initiated = user != FALSE;
+  request.redirect = redirected != FALSE;
+  request.load_began_allowed = load_allowed_;
+  request.sign_in_origin = sign_in_origin_;
+  const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
+  if (decision == detail::TopNavigation::allow) {
+    if (!request.redirect) load_allowed_ = true;
+    if (detail::is_home_or_local(rules_, url)) {
+      sign_in_origin_.clear();
+    } else if (request.redirect) {
+      if (auto parsed = weburl::parse(url)) sign_in_origin_ = parsed->origin();
+    }
+    // A new document is on its way: what belonged to the one before (its listeners) goes.
+    if (!request.redirect) events_->document_committed();
+    return;
+  }
+  args->put_Cancel(TRUE);
+  if (!request.redirect) load_allowed_ = false;
+  if (decision == detail::TopNavigation::open_outside) {
+    open_outside(url);
+  } else {
+    std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n", detail::escape_for_log(url).c_str());
+  }
+}
+
+void WebViewHost::on_frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  CoString uri;
+  const bool known = SUCCEEDED(args->get_Uri(uri.put())) && uri.get() != nullptr;
+  if (!known || !detail::frame_may_load(narrow(uri.get()))) args->put_Cancel(TRUE);
+}
+
+void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  // No second window is made, and the engine's own popup never opens. A user's request for a web
+  // or mail address opens outside, at most one a second; anything else is ignored.
+  args->put_Handled(TRUE);
+  CoString uri;
+  if (FAILED(args->get_Uri(uri.put())) || uri.get() == nullptr) return;
+  BOOL user = FALSE;
+  if (FAILED(args->get_IsUserInitiated(&user))) user = FALSE;
+  const std::string url = narrow(uri.get());
+  if (new_windows_.may_open(url, user != FALSE, static_cast<std::int64_t>(GetTickCount64()))) open_outside(url);
+}
+
+void WebViewHost::open_outside(const std::string& text) {
+  auto url = weburl::parse(text);
+  if (!url) return;
+  std::wstring target = widen(url->href());
+  backend_->post([target] { ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
+}
+
+}  // namespace shell::platform::win32

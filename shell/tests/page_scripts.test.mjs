@@ -103,6 +103,17 @@ test('the logging facade adds log only where the public object exists', async ()
   assert.deepEqual(p.sent[0], { cmd: 'plugin:log|log', payload: { level: 3, message: 'hello' } });
 });
 
+test('the public object and its parts are frozen once the logging facade has come', () => {
+  const p = page(() => Promise.resolve('null'));
+  p.run('page_library.js');
+  p.run('log_facade.js');
+  const api = p.context.__SHELL__;
+  assert.equal(Object.isFrozen(api) && Object.isFrozen(api.core) && Object.isFrozen(api.log), true);
+  assert.throws(() => vm.runInContext('"use strict"; window.__SHELL__.core = { invoke() {} }', p.context));
+  assert.throws(() => vm.runInContext('"use strict"; window.__SHELL__.core.invoke = function () {}', p.context));
+  assert.throws(() => vm.runInContext('"use strict"; delete window.__SHELL__.log', p.context));
+});
+
 test('drag regions: presses on the marked element itself move or maximise, and stop there', () => {
   const p = page(() => Promise.resolve('null'));
   p.run('drag_region.js');

@@ -282,7 +282,7 @@ bool path_group(std::string_view command, Invoke& invoke) {
     auto paths = paths_arg();
     if (!paths) return reject(paths.error().message), true;
     std::string joined;
-    for (const auto& p : *paths) joined = pt::join(joined, p);
+    for (const auto& p : *paths) pt::join_onto(joined, p);
     if (command == "resolve" && !pt::is_absolute(joined)) {
       auto current = platform::current_directory();
       if (!current) return reject("cannot resolve the path: " + current.error().message), true;

@@ -145,17 +145,29 @@ std::string normal(std::string_view path, bool windows) {
   return out;
 }
 
-std::string join(std::string_view left, std::string_view right, bool windows) {
+void join_onto(std::string& left, std::string_view right, bool windows) {
+  // Only the left path's root and last element are looked at, and it grows in place: joining many
+  // items one after another costs their total length, not its square.
   Parts l = split(left, windows);
   Parts r = split(right, windows);
-  if (is_absolute(right, windows) || (!r.root_name.empty() && r.root_name != l.root_name))
-    return std::string(right);
-  if (!r.root_directory.empty())
-    return std::string(l.root_name) + std::string(right.substr(r.root_name.size()));
+  if (is_absolute(right, windows) || (!r.root_name.empty() && r.root_name != l.root_name)) {
+    left.assign(right);
+    return;
+  }
+  if (!r.root_directory.empty()) {
+    left.resize(l.root_name.size());
+    left.append(right.substr(r.root_name.size()));
+    return;
+  }
+  // It has a file name when its last element is not empty: it does not end with a separator.
+  const bool has_filename = !l.relative.empty() && !is_separator(l.relative.back(), windows);
+  if (has_filename || (l.root_directory.empty() && is_absolute(left, windows))) left += preferred(windows);
+  left.append(right.substr(r.root_name.size()));
+}
+
+std::string join(std::string_view left, std::string_view right, bool windows) {
   std::string out(left);
-  const bool has_filename = !filename(left, windows).empty();
-  if (has_filename || (l.root_directory.empty() && is_absolute(left, windows))) out += preferred(windows);
-  out += right.substr(r.root_name.size());
+  join_onto(out, right, windows);
   return out;
 }
 

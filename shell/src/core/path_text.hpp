@@ -19,5 +19,7 @@ std::string extension(std::string_view path, bool windows = kWindowsPaths);  // 
 bool is_absolute(std::string_view path, bool windows = kWindowsPaths);
 std::string normal(std::string_view path, bool windows = kWindowsPaths);
 std::string join(std::string_view left, std::string_view right, bool windows = kWindowsPaths);
+// `left` joined with `right`, in place.
+void join_onto(std::string& left, std::string_view right, bool windows = kWindowsPaths);
 
 }  // namespace shell::detail::path_text

@@ -15,11 +15,17 @@
       return api.core.invoke('plugin:log|log', args);
     };
   }
-  api.log = Object.freeze({
-    trace: sender(1),
-    debug: sender(2),
-    info: sender(3),
-    warn: sender(4),
-    error: sender(5),
+  Object.defineProperty(api, 'log', {
+    value: Object.freeze({
+      trace: sender(1),
+      debug: sender(2),
+      info: sender(3),
+      warn: sender(4),
+      error: sender(5),
+    }),
+    writable: false,
+    configurable: false,
+    enumerable: true,
   });
+  Object.freeze(api);
 })();

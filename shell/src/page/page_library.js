@@ -27,8 +27,16 @@
   function emit(event, payload) {
     return invoke('plugin:event|emit', { event: event, payload: payload === undefined ? null : payload });
   }
+  // Its parts can be neither replaced nor changed; the logging facade adds `log` and then freezes
+  // the object itself.
+  var api = {};
+  var fixed = { writable: false, configurable: false, enumerable: true };
+  fixed.value = Object.freeze({ invoke: invoke });
+  Object.defineProperty(api, 'core', fixed);
+  fixed.value = Object.freeze({ listen: listen, emit: emit });
+  Object.defineProperty(api, 'event', fixed);
   Object.defineProperty(window, '__SHELL__', {
-    value: { core: Object.freeze({ invoke: invoke }), event: Object.freeze({ listen: listen, emit: emit }) },
+    value: api,
     writable: false,
     configurable: false,
     enumerable: false,

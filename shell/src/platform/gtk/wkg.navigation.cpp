@@ -153,8 +153,16 @@ void WkgNavigation::open_outside(const std::string& url) {
   });
 }
 
-GtkWidget* WkgNavigation::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-  return nullptr;  // new windows are decided in decide-policy; none is ever made
+GtkWidget* WkgNavigation::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  // A script's window.open comes here without a policy question: the same rule as for a link
+  // that targets a new window. No second window is ever made.
+  auto* self = static_cast<WkgNavigation*>(data);
+  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = raw != nullptr ? raw : "";
+  if (self->new_windows_.may_open(uri, webkit_navigation_action_is_user_gesture(action), now_ms())) {
+    self->open_outside(uri);
+  }
+  return nullptr;
 }
 
 }  // namespace shell::platform::gtk

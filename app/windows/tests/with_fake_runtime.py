@@ -34,6 +34,17 @@ permission\t{ORIGIN}/\t3
 permission\thttps://evil.example/\t4
 call\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid
 window
+bomb\t{ORIGIN}/\t100000\tvalid
+bomb\t{ORIGIN}/\t100000\tnone
+flood\t{ORIGIN}/\t500
+call\t{ORIGIN}/\tplugin:window|is_maximized\t{{}}\tvalid
+new_window\thttps://example.com/popup\t0
+navigate_start\thttps://evil.example/script\t0\t0
+navigate_start\thttps://evil.example/link\t1\t0
+navigate_start\tms-settings:privacy\t1\t0
+navigate_start\t{ORIGIN}/room/2\t0\t0
+frame_navigate\tms-settings:privacy
+frame_navigate\thttps://embed.example/video
 crash\t0
 ---
 call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
@@ -58,7 +69,7 @@ def main():
     # The system's default handler for web addresses: records what it was asked to open.
     opened_path = os.path.join(work, "opened.txt")
     for scheme in ("http", "https", "mailto"):
-        subprocess.run(["wine", "reg", "add", rf"HKCU\Software\Classes\{scheme}\shell\open\command", "/ve", "/t",
+        subprocess.run(["wine", "reg", "add", rf"HKLM\Software\Classes\{scheme}\shell\open\command", "/ve", "/t",
                         "REG_SZ", "/d", f'C:\\windows\\system32\\cmd.exe /c echo %1>>{winpath(env, opened_path)}',
                         "/f"], env=env, capture_output=True, timeout=60)
     subprocess.run(["wineserver", "-w"], env=env, timeout=60)
@@ -144,6 +155,8 @@ def main():
            f"opened outside: {opened}, not the user's new window and the user's link only")
     expect(log[-1:] == ["close"], "the web view was not closed last")
 
+    if failures:
+        print("fake-runtime: the program's stderr:\n" + program.stderr[-3000:])
     for failure in failures:
         print("fake-runtime: FAILED:", failure)
     print("fake-runtime:", "passed" if not failures else "failed")

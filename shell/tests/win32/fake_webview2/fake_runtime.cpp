@@ -386,7 +386,7 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       const int count = std::stoi(step[2]);
       log("flood " + step[2]);
       for (int i = 0; i < count; ++i) {
-        post(step[1], message(100000 + i, "evil\n\u001b[31m" + std::string(300, 'A') + std::to_string(i), "", "{}"));
+        post(step[1], message(100000 + i, R"(evil\n\u001b[31m)" + std::string(300, 'A') + std::to_string(i), "", "{}"));
       }
     } else if (what == "navigate_start" && step.size() == 4 && starting_ != nullptr) {
       auto* args = new FakeNavigationArgs("navigation", step[1], step[2] == "1", step[3] == "1");

@@ -21,6 +21,11 @@ void check(bool condition, const char* what) {
 
 }  // namespace
 
+// g++ also traces comparisons of floating-point values (the JSON library's number parsing has
+// some); libFuzzer has no hook for them, so they are not traced.
+extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace shell::detail;
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -58,6 +58,11 @@ class Fixture:
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return
+                if self.path == "/set-cookie":
+                    self.send_response(204)
+                    self.send_header("Set-Cookie", "header_cookie=1; Max-Age=86400; Path=/; Secure")
+                    self.end_headers()
+                    return
                 if self.path == "/next":
                     with fixture.condition:
                         action = fixture.actions.pop(0) if fixture.actions else {}
@@ -599,6 +604,9 @@ class EndToEnd(unittest.TestCase):
         type(self).mounted = self.fixture.wait_for("mounted", 30)
         visits = self.fixture.wait_for("visits", 10)
         self.assertGreaterEqual(visits["before"], 1, "local storage did not survive a restart")
+        cookies = visits["cookies"].split("; ")
+        self.assertIn("header_cookie=1", cookies, "a cookie set by a response header did not survive a restart")
+        self.assertIn("script_cookie=1", cookies, "a cookie set by script did not survive a restart")
         shot = os.environ.get("E2E_SCREENSHOT")  # a picture of the window on the fixture page, on request
         if shot:
             time.sleep(1.5)  # let the page paint

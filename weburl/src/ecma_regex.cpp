@@ -627,11 +627,17 @@ class Compiler {
       (*program_)[loop].b = node.greedy ? exit : static_cast<std::uint32_t>(body_start);
       return true;
     }
+    // Each optional copy, like an iteration of the loop above, fails when it matches empty text
+    // (RepeatMatcher: "if min = 0 and y's endIndex = x's endIndex, return failure"), so a group in
+    // it that could only match empty text stays undefined.
     std::vector<std::size_t> splits;
+    const auto reg = static_cast<std::uint32_t>(registers_++);
     for (std::uint32_t k = node.min; k < node.max; ++k) {
       splits.push_back(add({Op::split}));
       auto body_start = here();
+      add({Op::mark, false, reg});
       if (!emit(body)) return false;
+      add({Op::progress, false, reg});
       (*program_)[splits.back()].a = body_start;  // patched below for lazy repeats
     }
     auto exit = here();

@@ -7,7 +7,7 @@ namespace weburl::detail {
 namespace {
 
 // Classes of the ECMAScript "v" flag: nested classes, "--" (subtraction) and "&&" (intersection),
-// which neither PCRE2 10.42 nor the standard library reads. They become lookaround groups over
+// which neither PCRE2 10.42 nor our own engine reads. They become lookaround groups over
 // single code points:
 //   [A--B] -> (?:(?!B)A)   [A&&B] -> (?:(?=B)A)   [A[B]] -> (?:A|B)   [^X] -> (?:(?!X)[\s\S])
 // A class without them is left as it is. Returns the class's end (one past "]"), or npos.

@@ -46,6 +46,10 @@ TEST(EcmaRegex, MatchesAndCapturesAsECMAScriptDoes) {
       {R"(^a{2}b{1,}c{0,1}$)", "aabbb", true, {}},
       {R"(^(a*)*$)", "b", false, {}},  // an empty iteration ends the loop
       {R"(^(a*)*b$)", "aab", true, {"aa"}},
+      {R"(^(.*)(.*)?$)", "foobar", true, {"foobar", std::nullopt}},  // an optional copy may not match empty
+      {R"(^(a)(b?)?$)", "a", true, {"a", std::nullopt}},
+      {R"(^(a)(b?)?$)", "ab", true, {"a", "b"}},
+      {R"(^(?:(x?)){2}$)", "", true, {""}},  // required copies may match empty
       {R"(\bfoo\b)", "a foo b", true, {}},
       {R"(^\/(.*)$)", "/caf\xC3\xA9", true, {"caf\xC3\xA9"}},  // groups are UTF-8 slices
   };

@@ -22,11 +22,7 @@ constexpr std::array<const char*, 8> kComponents = {"protocol", "username", "pas
                                                     "port",     "pathname", "search",   "hash"};
 
 // Cases (by the pattern's JSON text and inputs) that we fail on purpose, each with its reason.
-const std::map<std::string, std::string> kExpectedFailures = {
-    {R"wpt([{"pathname":"*{}**?"}] [{"pathname":"foobar"}])wpt",
-     "ECMAScript leaves an optional group that could only match empty text undefined; PCRE2 reports it as an "
-     "empty match (\"\" where the data expects null)"},
-};
+const std::map<std::string, std::string> kExpectedFailures = {};
 
 std::optional<UrlPatternInit> to_init(const Json& object, std::string& problem) {
   UrlPatternInit init;

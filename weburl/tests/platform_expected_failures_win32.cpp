@@ -1,4 +1,4 @@
-// The Windows build: the system's IDN API and the standard library's regular expressions. Measured
+// The Windows build: the system's IDN API and our own ECMAScript regular-expression engine. Measured
 // under Wine, whose IDN API processes the deviation characters transitionally; Windows itself may
 // pass these.
 #include "platform_expected_failures.hpp"

@@ -46,6 +46,14 @@ bool has_gpu_render_node() {
   return false;
 }
 
+// Cookies are kept in the profile folder (the engine keeps them in memory only unless told), so
+// that a service's sign-in survives a restart.
+void keep_cookies(WebKitWebsiteDataManager* data, const std::string& directory) {
+  const std::string file = directory + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), file.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
 std::string default_data_directory(const Context& context) {
   const char* base = g_get_user_data_dir();  // $XDG_DATA_HOME or ~/.local/share
   return (std::filesystem::path(base != nullptr ? base : ".") / context.config.identity.identifier).string();
@@ -62,6 +70,7 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const Context& co
   if (g_mkdir_with_parents(directory.c_str(), 0700) == 0) {
     data = webkit_website_data_manager_new("base-data-directory", directory.c_str(), "base-cache-directory",
                                            cache.c_str(), nullptr);
+    keep_cookies(data, directory);
   } else {
     std::fprintf(stderr, "warning: cannot create the profile folder %s (%s); using the web engine's default\n",
                  directory.c_str(), g_strerror(errno));
@@ -102,8 +111,10 @@ WebKitWebContext* WebEnvironment::context_for(const WindowConfig& config) {
   }
   if (config.proxy_url) {
     // A window with its own proxy gets its own (persistent) web context.
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", default_data_directory(*context_).c_str(), nullptr);
+    const std::string directory = default_data_directory(*context_);
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", directory.c_str(), nullptr);
+    keep_cookies(data, directory);
     WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(config.proxy_url->c_str(), nullptr);
     webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
     webkit_network_proxy_settings_free(proxy);
@@ -115,6 +126,7 @@ WebKitWebContext* WebEnvironment::context_for(const WindowConfig& config) {
     const std::string cache = *config.data_directory + "/cache";
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", config.data_directory->c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    if (g_mkdir_with_parents(config.data_directory->c_str(), 0700) == 0) keep_cookies(data, *config.data_directory);
     WebKitWebContext* web_context = make_context(data);
     g_object_unref(data);
     return web_context;

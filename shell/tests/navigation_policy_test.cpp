@@ -83,6 +83,8 @@ TEST(NavigationPolicy, PermissionsAreJudgedByTheAskingDocumentsOrigin) {
       {K::microphone, "https://chat.example", false, ask_user},
       {K::camera, "https://chat.example", true, deny},
       {K::camera, "https://idp.example", false, deny},
+      {K::multiple_downloads, "https://chat.example", false, allow},
+      {K::multiple_downloads, "https://evil.example", false, deny},
       {K::other, "https://chat.example", false, deny},
       {K::notifications, "null", false, deny},
       {K::microphone, "", false, deny},

@@ -58,6 +58,29 @@ class Fixture:
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return
+                if self.path.startswith("/download?"):
+                    # An attachment with the suggested name and body the query gives.
+                    query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+                    body = query["body"][0].encode()
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", f'attachment; filename="{query["name"][0]}"')
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
+                if self.path == "/download-broken":
+                    # The server breaks off: a tenth of what it announced, then the connection closes.
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", 'attachment; filename="broken.bin"')
+                    self.send_header("Content-Length", "1000000")
+                    self.end_headers()
+                    self.wfile.write(b"x" * 100000)
+                    self.wfile.flush()
+                    self.close_connection = True
+                    self.connection.shutdown(2)
+                    return
                 if self.path == "/set-cookie":
                     self.send_response(204)
                     self.send_header("Set-Cookie", "header_cookie=1; Max-Age=86400; Path=/; Secure")
@@ -194,6 +217,14 @@ def install_opener_stub(home):
     with open(os.path.join(config, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\n" + "".join(
             f"x-scheme-handler/{s}=velmoran-e2e-opener.desktop\n" for s in ("http", "https", "mailto")))
+    # The user's download folder, as the desktop's settings name it, with a file already in it.
+    downloads = os.path.join(home, "Downloads")
+    os.makedirs(downloads, exist_ok=True)
+    with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+    if not os.path.exists(os.path.join(downloads, "report.txt")):
+        with open(os.path.join(downloads, "report.txt"), "w") as f:
+            f.write("the user's own report\n")
     return {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "XDG_CONFIG_HOME": config}
 
 
@@ -594,6 +625,31 @@ class EndToEnd(unittest.TestCase):
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/listeners.html")
         self.assertEqual(self.fixture.wait_for("listeners", 30), {"heard": ["other"]})
+
+    def test_08o_downloads_never_lose_a_file(self):
+        self.goto_service_page()
+        downloads = os.path.join(self.home, "Downloads")
+        listing = lambda: sorted(os.listdir(downloads))
+        port = ARGS.port
+        for body, want in (("first", "report (1).txt"), ("second", "report (2).txt")):
+            self.fixture.act(action="goto", url=f"https://127.0.0.1:{port}/download?name=report.txt&body={body}")
+            wait_until(lambda: want in listing(), 15, f"{want} in the download folder")
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{port}/download?name=../../.bashrc%07&body=hostile")
+        wait_until(lambda: len(listing()) == 4, 15, "the download with a hostile name")
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{port}/download-broken")
+        time.sleep(4)
+        names = listing()
+        self.assertEqual(names[1:], ["report (1).txt", "report (2).txt", "report.txt"], names)
+        hostile = names[0]
+        self.assertIn("bashrc", hostile)
+        self.assertFalse(hostile.startswith(".") or any(ord(c) < 32 for c in hostile), hostile)
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".bashrc")))
+        contents = {name: open(os.path.join(downloads, name)).read() for name in names}
+        self.assertEqual(contents["report.txt"], "the user's own report\n")
+        self.assertEqual((contents["report (1).txt"], contents["report (2).txt"], contents[hostile]),
+                         ("first", "second", "hostile"))
+        self.fixture.act(action="call", command="plugin:window|title")  # the page is still there
+        self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"})
 
     def test_09_close_button_ends_the_process_with_status_0(self):
         self.program.stop()  # start again on the service page

@@ -32,6 +32,8 @@ new_window\thttps://example.com/x
 permission\t{ORIGIN}/\t4
 permission\t{ORIGIN}/\t3
 permission\thttps://evil.example/\t4
+permission\t{ORIGIN}/\t7
+permission\thttps://evil.example/\t7
 call\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid
 window
 bomb\t{ORIGIN}/\t100000\tvalid
@@ -121,9 +123,9 @@ def main():
         'reply {"__shellReply":6,"body":"null","ok":true}',
         'reply {"__shellReply":8,"body":"Command minimize_window not allowed by ACL","ok":false}',
         'reply {"__shellReply":9,"body":"Command plugin:window|set_title not allowed by ACL","ok":false}',
-        'reply {"__shellReply":15,"body":"null","ok":true}',
-        'reply {"__shellReply":17,"body":"the call\'s arguments are too deeply nested","ok":false}',
-        'reply {"__shellReply":20,"body":"false","ok":true}',
+        'reply {"__shellReply":17,"body":"null","ok":true}',
+        'reply {"__shellReply":19,"body":"the call\'s arguments are too deeply nested","ok":false}',
+        'reply {"__shellReply":22,"body":"false","ok":true}',
         'reply {"__shellReply":1,"body":"null","ok":true}',
     ]
     expect(replies == want, f"replies {replies}\n   expected {want}")
@@ -134,6 +136,8 @@ def main():
     expect(f"permission {ORIGIN}/ 4 state 1" in log, "notifications for the service origin not allowed")
     expect(f"permission {ORIGIN}/ 3 state 2" in log, "geolocation not denied")
     expect("permission https://evil.example/ 4 state 2" in log, "notifications for another origin not denied")
+    expect(f"permission {ORIGIN}/ 7 state 1" in log, "several downloads in a row not allowed for the service origin")
+    expect("permission https://evil.example/ 7 state 2" in log, "several downloads in a row allowed for another origin")
     expect(index("create environment", index("crash 0")) > 0, "no new environment after the browser process crashed")
     # The page boundary: a nesting bomb with the key is refused and without it dropped (the program
     # lives on and answers the next call, checked with the replies above); a keyless flood leaves a

@@ -57,7 +57,9 @@ PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind 
   if (loading || origin.empty() || origin == "null") return PermissionAnswer::deny;
   switch (kind) {
     case PermissionKind::notifications:
-      // Notifications from the window's own page (the service) are expected of a chat client.
+    case PermissionKind::multiple_downloads:
+      // Notifications from the window's own page (the service) are expected of a chat client, and
+      // so is saving several attachments in a row.
       return !rules.home_origin.empty() && origin == rules.home_origin ? PermissionAnswer::allow
                                                                        : PermissionAnswer::deny;
     case PermissionKind::microphone:

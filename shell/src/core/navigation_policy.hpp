@@ -53,7 +53,7 @@ class NewWindowLimiter {
   std::int64_t last_ms_ = -1;
 };
 
-enum class PermissionKind { notifications, microphone, camera, other };
+enum class PermissionKind { notifications, microphone, camera, multiple_downloads, other };
 enum class PermissionAnswer { allow, deny, ask_user };
 
 // A permission request of a document of `origin` (serialised, "null" for opaque). `loading`: a new

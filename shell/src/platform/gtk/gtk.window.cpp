@@ -122,6 +122,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
                                                     spec.call_key, events, backend,
                                                     [raw] { return raw->navigation_->committed_url(); });
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
+  self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_);
 
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
@@ -136,6 +137,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
+  downloads_.reset();
   permissions_.reset();
   transport_.reset();
   navigation_.reset();

@@ -23,7 +23,9 @@ void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args)
                                                 kind == kPermissionNotifications ? detail::PermissionKind::notifications
                                                 : kind == kPermissionMicrophone  ? detail::PermissionKind::microphone
                                                 : kind == kPermissionCamera      ? detail::PermissionKind::camera
-                                                                                 : detail::PermissionKind::other,
+                                                : kind == kPermissionMultipleAutomaticDownloads
+                                                    ? detail::PermissionKind::multiple_downloads
+                                                    : detail::PermissionKind::other,
                                                 origin, false);
   if (answer != detail::PermissionAnswer::ask_user) {
     args->put_State(answer == detail::PermissionAnswer::allow ? kPermissionAllow : kPermissionDeny);

@@ -40,6 +40,7 @@ using PermissionKind = std::int32_t;
 inline constexpr PermissionKind kPermissionMicrophone = 1;
 inline constexpr PermissionKind kPermissionCamera = 2;
 inline constexpr PermissionKind kPermissionNotifications = 4;
+inline constexpr PermissionKind kPermissionMultipleAutomaticDownloads = 7;
 
 struct Color {
   BYTE a, r, g, b;

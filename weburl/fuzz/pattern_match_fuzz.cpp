@@ -1,11 +1,13 @@
 // Fuzzes matching: fixed patterns (including the access policy's kind) against arbitrary URL text,
-// and against init objects built from it. test() and exec() must agree and never fail.
+// and against init objects built from it. test() and exec() must agree and never fail, and
+// matches() (what the access policy asks) must agree with test() on URL text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "weburl/pattern.hpp"
+#include "weburl/url.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<weburl::UrlPattern> kPatterns = [] {
@@ -27,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!tested || !executed) std::abort();
       if (*tested != executed->has_value()) std::abort();
     }
+    auto tested = pattern.test(weburl::UrlPatternInput(input));
+    if (pattern.matches(std::string_view(input)) != *tested) std::abort();
+    if (auto url = weburl::parse(input); url && pattern.matches(*url) != *tested) std::abort();
   }
   return 0;
 }

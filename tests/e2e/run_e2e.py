@@ -78,8 +78,9 @@ class Fixture:
                     self.end_headers()
                     self.wfile.write(b"x" * 100000)
                     self.wfile.flush()
+                    time.sleep(0.5)
                     self.close_connection = True
-                    self.connection.shutdown(2)
+                    self.connection.close()
                     return
                 if self.path == "/set-cookie":
                     self.send_response(204)
@@ -629,7 +630,7 @@ class EndToEnd(unittest.TestCase):
     def test_08o_downloads_never_lose_a_file(self):
         self.goto_service_page()
         downloads = os.path.join(self.home, "Downloads")
-        listing = lambda: sorted(os.listdir(downloads))
+        listing = lambda: sorted(name for name in os.listdir(downloads) if not name.startswith("."))
         port = ARGS.port
         for body, want in (("first", "report (1).txt"), ("second", "report (2).txt")):
             self.fixture.act(action="goto", url=f"https://127.0.0.1:{port}/download?name=report.txt&body={body}")
@@ -638,6 +639,8 @@ class EndToEnd(unittest.TestCase):
         wait_until(lambda: len(listing()) == 4, 15, "the download with a hostile name")
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{port}/download-broken")
         time.sleep(4)
+        self.assertEqual([name for name in os.listdir(downloads) if name.startswith(".")], [],
+                         "a temporary file was left behind")
         names = listing()
         self.assertEqual(names[1:], ["report (1).txt", "report (2).txt", "report.txt"], names)
         hostile = names[0]

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <random>
 
+#include <libsoup/soup.h>
+
 #include "core/download_names.hpp"
 #include "core/page_message.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
@@ -73,6 +75,22 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
 void on_finished(WebKitDownload* download, gpointer) {
   Saving* saving = saving_of(download);
   if (saving == nullptr || saving->failed) return;
+  // The engine calls a download the server broke off finished: short of the length the server
+  // announced, it is a failed one. (Not for an encoded body: the length is then the encoded one.)
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  SoupMessageHeaders* headers = response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
+  const char* encoding = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
+  const guint64 announced = response != nullptr && plain ? webkit_uri_response_get_content_length(response) : 0;
+  const guint64 received = webkit_download_get_received_data_length(download);
+  if (announced > 0 && received != announced) {
+    saving->failed = true;
+    unlink(saving->temporary.c_str());
+    std::fprintf(stderr, "shell: the download of `%s` broke off after %llu of %llu bytes\n",
+                 detail::escape_for_log(saving->name).c_str(), static_cast<unsigned long long>(received),
+                 static_cast<unsigned long long>(announced));
+    return;
+  }
   std::string target = saving->folder + "/" + saving->name;
   for (int n = 1; !move_without_replacing(saving->temporary, target); ++n) {
     if (errno != EEXIST || n > kMaxNumbered) {

@@ -14,6 +14,8 @@ shell::Result<> setup(shell::App& app) {
   auto builder = app.window_builder(record);
   if (!builder) return std::unexpected(builder.error());
   builder->add_initialization_script(std::string(kTitlebarScript), /*top_frame_only=*/true);
+  // Not the engine's error text in a window without controls: our own page, with the title bar.
+  builder->fallback_page(std::string(kOfflinePage));
   auto window = builder->build();
   if (!window) return std::unexpected(window.error());
 

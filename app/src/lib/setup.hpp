@@ -11,6 +11,8 @@ namespace velmoran {
 extern const std::string_view kServiceOrigin;
 // The title-bar script, injected into every top-level document of the main window.
 extern const std::string_view kTitlebarScript;
+// The program's own page for a chat service that cannot be reached (offline.html).
+extern const std::string_view kOfflinePage;
 
 shell::Result<> setup(shell::App& app);
 

@@ -27,6 +27,11 @@ class WindowBuilder {
 
   // Adds a script that runs in every document the web view loads, before the page's own scripts.
   WindowBuilder& add_initialization_script(std::string source, bool top_frame_only);
+  // A page of the program's own (HTML text) that the window shows at the shell's local origin when
+  // a top-level load of its own origin fails, instead of the engine's error text. It finds the
+  // address that failed and why in its query: `url`, and `reason` (one of "resolve", "refused",
+  // "timeout", "tls", "network"). Linux only for now; elsewhere the engine's page shows.
+  WindowBuilder& fallback_page(std::string html);
   // Builds the window with its web view; fails when the label is in use or the platform refuses.
   Result<Window> build();
 
@@ -36,6 +41,7 @@ class WindowBuilder {
   detail::Runtime* runtime_;
   WindowConfig config_;
   std::vector<InitScript> scripts_;
+  std::string fallback_page_;
 };
 
 class App {

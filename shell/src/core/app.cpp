@@ -9,7 +9,12 @@ WindowBuilder& WindowBuilder::add_initialization_script(std::string source, bool
   return *this;
 }
 
-Result<Window> WindowBuilder::build() { return runtime_->build_window(config_, scripts_); }
+WindowBuilder& WindowBuilder::fallback_page(std::string html) {
+  fallback_page_ = std::move(html);
+  return *this;
+}
+
+Result<Window> WindowBuilder::build() { return runtime_->build_window(config_, scripts_, fallback_page_); }
 
 const Config& App::config() const { return runtime_->context().config; }
 

@@ -100,18 +100,22 @@ void Runtime::fatal(std::string message) {
   backend_->quit();
 }
 
-Result<Window> Runtime::build_window(WindowConfig config, std::vector<InitScript> scripts) {
-  if (backend_->on_loop_thread()) return build_window_on_loop(std::move(config), std::move(scripts));
+Result<Window> Runtime::build_window(WindowConfig config, std::vector<InitScript> scripts, std::string fallback_page) {
+  if (backend_->on_loop_thread()) {
+    return build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page));
+  }
   auto promise = std::make_shared<std::promise<Result<Window>>>();
   auto answer = promise->get_future();
-  bool posted = backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts)]() mutable {
-    promise->set_value(build_window_on_loop(std::move(config), std::move(scripts)));
+  bool posted = backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts),
+                                 fallback_page = std::move(fallback_page)]() mutable {
+    promise->set_value(build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page)));
   });
   if (!posted) return fail("the event loop is not running");
   return wait_for(std::move(answer));
 }
 
-Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts) {
+Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts,
+                                             std::string fallback_page) {
   {
     std::lock_guard lock(windows_mutex_);
     if (windows_.contains(config.label)) return fail("a window with label `" + config.label + "` already exists");
@@ -127,6 +131,7 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
   platform::WindowSpec spec;
   spec.context = &context_;
   spec.call_key = call_key_;
+  spec.fallback_page = std::move(fallback_page);
   // The shell's own page support first, then the global page scripts, then the application's.
   spec.init_scripts.push_back({page::bridge_script(call_key_, backend_->page_transport()), true});
   spec.init_scripts.push_back({std::string(page::drag_region_script()), true});

@@ -63,7 +63,7 @@ class Runtime {
   platform::Backend& backend() { return *backend_; }
   [[nodiscard]] const std::string& call_key() const { return call_key_; }
 
-  Result<Window> build_window(WindowConfig config, std::vector<InitScript> scripts);
+  Result<Window> build_window(WindowConfig config, std::vector<InitScript> scripts, std::string fallback_page = {});
   std::vector<Window> windows();
 
   // Runs `op` on the loop thread with the window's native object. Fire-and-forget from other threads.
@@ -91,7 +91,7 @@ class Runtime {
   void dispatch(Invoke& invoke);
 
  private:
-  Result<Window> build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts);
+  Result<Window> build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts, std::string fallback_page);
   void destroy_window(const std::shared_ptr<WindowState>& window);
   void fatal(std::string message);
 

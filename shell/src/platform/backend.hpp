@@ -66,6 +66,7 @@ struct WindowSpec {
   std::vector<InitScript> init_scripts;  // in the order they are to run
   const Context* context = nullptr;
   std::string call_key;  // this run's call key, for a transport that holds it outside the page
+  std::string fallback_page;  // HTML shown when a top-level load of the window's own origin fails
 };
 
 class NativeWindow {

@@ -117,7 +117,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->navigation_ = std::make_unique<WkgNavigation>(self->view_, std::move(rules), backend, [raw] {
     raw->transport_->document_committed();
     raw->events_->document_committed();
-  });
+  }, spec.fallback_page);
   self->transport_ = std::make_unique<WkgTransport>(webkit_web_view_get_user_content_manager(self->view_),
                                                     spec.call_key, events, backend,
                                                     [raw] { return raw->navigation_->committed_url(); });

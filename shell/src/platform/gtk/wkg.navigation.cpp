@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "core/page_message.hpp"
@@ -17,14 +18,97 @@ std::string origin_of(const std::string& url) {
 }  // namespace
 
 WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules, Backend& backend,
-                             std::function<void()> on_commit)
-    : view_(view), rules_(std::move(rules)), backend_(&backend), on_commit_(std::move(on_commit)) {
+                             std::function<void()> on_commit, std::string fallback_page)
+    : view_(view),
+      rules_(std::move(rules)),
+      backend_(&backend),
+      on_commit_(std::move(on_commit)),
+      fallback_page_(std::move(fallback_page)) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WkgNavigation::on_decide), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&WkgNavigation::on_load_changed), this);
   g_signal_connect(view, "create", G_CALLBACK(&WkgNavigation::on_create), this);
+  if (!fallback_page_.empty()) {
+    g_signal_connect(view, "load-failed", G_CALLBACK(&WkgNavigation::on_load_failed), this);
+    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&WkgNavigation::on_tls_failed), this);
+    network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                        G_CALLBACK(&WkgNavigation::on_network_changed), this);
+  }
 }
 
-WkgNavigation::~WkgNavigation() { g_signal_handlers_disconnect_by_data(view_, this); }
+WkgNavigation::~WkgNavigation() {
+  if (retry_source_ != 0) g_source_remove(retry_source_);
+  if (network_handler_ != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
+  g_signal_handlers_disconnect_by_data(view_, this);
+}
+
+gboolean WkgNavigation::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                       gpointer data) {
+  auto* self = static_cast<WkgNavigation*>(data);
+  const std::string url = failing_uri != nullptr ? failing_uri : "";
+  // Our own cancellations, downloads and stops are no failure of the network.
+  if (error == nullptr || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+      error->domain == WEBKIT_DOWNLOAD_ERROR) {
+    return FALSE;
+  }
+  const char* reason = "network";
+  if (error->domain == G_RESOLVER_ERROR) {
+    reason = "resolve";
+  } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) {
+    reason = "refused";
+  } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+    reason = "timeout";
+  } else if (error->domain == G_TLS_ERROR) {
+    reason = "tls";
+  }
+  return self->show_fallback(url, reason) ? TRUE : FALSE;
+}
+
+gboolean WkgNavigation::on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags,
+                                      gpointer data) {
+  // No way around a certificate that is not good: the load stops here, and says so.
+  auto* self = static_cast<WkgNavigation*>(data);
+  return self->show_fallback(failing_uri != nullptr ? failing_uri : "", "tls") ? TRUE : FALSE;
+}
+
+bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
+  auto parsed = weburl::parse(url);
+  if (!parsed || rules_.home_origin.empty() || parsed->origin() != rules_.home_origin) return false;
+  loading_ = false;
+  failed_url_ = url;
+  gchar* escaped = g_uri_escape_string(url.c_str(), nullptr, FALSE);
+  const std::string base = rules_.local_scheme + "://" + rules_.local_host + "/offline?url=" + escaped +
+                           "&reason=" + reason;
+  g_free(escaped);
+  std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n", reason);
+  webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
+  // The next try: 2 s, then twice as long each time, up to a minute.
+  retry_delay_s_ = retry_delay_s_ == 0 ? 2 : std::min(retry_delay_s_ * 2, 60);
+  if (retry_source_ != 0) g_source_remove(retry_source_);
+  retry_source_ = g_timeout_add_seconds(static_cast<guint>(retry_delay_s_), [](gpointer data) -> gboolean {
+    auto* self = static_cast<WkgNavigation*>(data);
+    self->retry_source_ = 0;
+    self->retry();
+    return G_SOURCE_REMOVE;
+  }, this);
+  return true;
+}
+
+void WkgNavigation::retry() {
+  if (failed_url_.empty()) return;
+  webkit_web_view_load_uri(view_, failed_url_.c_str());
+}
+
+void WkgNavigation::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
+  // The network is back: try at once rather than at the end of the wait.
+  auto* self = static_cast<WkgNavigation*>(data);
+  if (!available || self->failed_url_.empty()) return;
+  if (self->retry_source_ != 0) {
+    g_source_remove(self->retry_source_);
+    self->retry_source_ = 0;
+  }
+  self->retry();
+}
 
 gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer data) {
@@ -104,6 +188,15 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
       self->committed_ = uri;
       if (detail::is_home_or_local(self->rules_, uri)) {
         self->sign_in_origin_.clear();
+        // The window's own page is back: no more tries, and the next failure starts from 2 s.
+        if (!uri.starts_with(self->rules_.local_scheme + ":")) {
+          self->failed_url_.clear();
+          self->retry_delay_s_ = 0;
+          if (self->retry_source_ != 0) {
+            g_source_remove(self->retry_source_);
+            self->retry_source_ = 0;
+          }
+        }
       } else {
         self->sign_in_origin_ = origin_of(uri);  // only a sign-in redirect's end is ever let in
       }

@@ -23,8 +23,10 @@ namespace shell::platform::gtk {
 
 class WkgNavigation {
  public:
+  // `fallback_page`: HTML shown at the local origin when a top-level load of the home origin fails
+  // (empty: the engine's error page); the load is then retried, sooner when the network comes back.
   WkgNavigation(WebKitWebView* view, detail::NavigationRules rules, Backend& backend,
-                std::function<void()> on_commit);
+                std::function<void()> on_commit, std::string fallback_page = {});
   ~WkgNavigation();
   WkgNavigation(const WkgNavigation&) = delete;
   WkgNavigation& operator=(const WkgNavigation&) = delete;
@@ -45,6 +47,13 @@ class WkgNavigation {
                             gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer self);
+  static gboolean on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags,
+                                gpointer self);
+  static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
+  // Shows the fallback page for a failed load of `url`, and plans the next try.
+  bool show_fallback(const std::string& url, const char* reason);
+  void retry();
   // Whether the top frame may show the document of this main response; opens it outside or cancels
   // it (one log line) when not.
   bool top_level_response(const std::string& url);
@@ -60,6 +69,11 @@ class WkgNavigation {
   std::string load_start_;      // where the top frame's current load began
   std::string sign_in_origin_;  // the origin of a foreign document shown (only a sign-in redirect gets there)
   std::deque<Asked> asked_;     // the engine's latest navigation questions, newest last
+  std::string fallback_page_;
+  std::string failed_url_;      // the home address whose load failed, while the fallback shows
+  guint retry_source_ = 0;
+  int retry_delay_s_ = 0;       // the next wait: 2 s, doubling to 60 s
+  gulong network_handler_ = 0;
   detail::NewWindowLimiter new_windows_;
 };
 

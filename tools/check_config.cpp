@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     std::cerr << shown << ": " << config.error().message << "\n";
     return 1;
   }
+  const auto unsupported = shell::unsupported_settings(*config);
+  for (const std::string& message : unsupported) std::cerr << shown << ": " << message << "\n";
+  if (!unsupported.empty()) return 1;
   if (config->identity.version) {
     if (auto version = shell::parse_semver(*config->identity.version); !version) {
       std::cerr << shown << ": " << version.error().message << "\n";

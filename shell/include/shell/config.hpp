@@ -76,4 +76,9 @@ struct Config {
 // key or a value of the wrong kind rejects the whole configuration with a message naming the key.
 Result<Config> parse_config(std::string_view json_text);
 
+// The settings this shell reads but does not carry out, set to anything but their default: one
+// message each ("`freezePrototype` is not supported by this shell"). The build refuses them, so
+// that no setting is silently ignored.
+std::vector<std::string> unsupported_settings(const Config& config);
+
 }  // namespace shell

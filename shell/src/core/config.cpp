@@ -207,4 +207,22 @@ Result<Config> parse_config(std::string_view json_text) {
   return std::move(top.config);
 }
 
+std::vector<std::string> unsupported_settings(const Config& config) {
+  std::vector<std::string> out;
+  auto refuse = [&out](bool set, const char* key) {
+    if (set) out.push_back(std::string("`") + key + "` is not supported by this shell");
+  };
+  const SecurityConfig& security = config.security;
+  refuse(security.csp.has_value(), "csp");
+  refuse(security.dev_csp.has_value(), "devCsp");
+  refuse(security.headers.has_value() && !security.headers->empty(), "headers");
+  refuse(security.freeze_prototype, "freezePrototype");
+  refuse(security.file_protocol.enabled || !security.file_protocol.allowed_paths.empty(), "fileProtocol");
+  refuse(security.message_pattern != MessagePattern::direct, "messagePattern");
+  refuse(config.app.tray_icon.has_value(), "trayIcon");
+  refuse(config.app.macos_private_api, "macosPrivateApi");
+  refuse(config.build.dev_url.has_value(), "devUrl");
+  return out;
+}
+
 }  // namespace shell

@@ -664,6 +664,31 @@ class EndToEnd(unittest.TestCase):
         self.fixture.act(action="call", command="plugin:window|title")  # the page is still there
         self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"})
 
+    def test_08p_unread_messages_ask_for_attention_while_the_window_is_in_the_background(self):
+        self.goto_service_page()
+        urgent = lambda: "urgency" in subprocess.run(["xprop", "-id", self.program.window, "WM_HINTS"],
+                                                     capture_output=True, text=True).stdout.lower()
+        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"])
+        try:
+            found = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^xmessage$"],
+                                                      capture_output=True, text=True).stdout.split(), 10,
+                               "another window")
+            xdotool("windowactivate", "--sync", found[0])
+            time.sleep(0.5)
+            self.fixture.act(action="title", title="(3) Velmoran Chat fixture")
+            wait_until(urgent, 10, "the urgency hint")
+            self.assertEqual(xdotool("getwindowname", self.program.window), "Velmoran Chat")
+            xdotool("windowactivate", "--sync", self.program.window)
+            wait_until(lambda: not urgent(), 10, "the urgency hint to clear on focus")
+            # A count that rises while the window has the focus asks for nothing.
+            self.fixture.act(action="title", title="(4) Velmoran Chat fixture")
+            time.sleep(1.0)
+            self.assertFalse(urgent())
+        finally:
+            other.kill()
+            other.wait()
+            self.fixture.act(action="title", title="Velmoran Chat fixture")
+
     def test_09_close_button_ends_the_process_with_status_0(self):
         self.program.stop()  # start again on the service page
         with self.fixture.condition:

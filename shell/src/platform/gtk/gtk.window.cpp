@@ -123,6 +123,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
                                                     [raw] { return raw->navigation_->committed_url(); });
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_);
+  self->attention_ = std::make_unique<WkgAttention>(self->view_, window);
 
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
@@ -137,6 +138,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
+  attention_.reset();
   downloads_.reset();
   permissions_.reset();
   transport_.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
 #include "platform/gtk/wkg_permissions.hpp"
@@ -61,6 +62,7 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<WkgTransport> transport_;
   std::unique_ptr<WkgPermissions> permissions_;
   std::unique_ptr<WkgDownloads> downloads_;
+  std::unique_ptr<WkgAttention> attention_;
   gint64 last_crash_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -185,49 +185,14 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
     }
   }
 
-  std::weak_ptr<bool> alive = alive_;
-  EventToken token{};
-  auto* message =
-      WebMessageReceived::make([this, alive](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* a) {
-        if (!alive.expired()) on_message(a);
-        return S_OK;
-      });
-  view_->add_WebMessageReceived(message, &token);
-  message->Release();
-  auto* popup =
-      NewWindowRequested::make([this, alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
-        if (!alive.expired()) on_new_window(a);
-        return S_OK;
-      });
-  view_->add_NewWindowRequested(popup, &token);
-  popup->Release();
-  auto* permission =
-      PermissionRequested::make([this, alive](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* a) {
-        if (!alive.expired()) on_permission(a);
-        return S_OK;
-      });
-  view_->add_PermissionRequested(permission, &token);
-  permission->Release();
-  auto* starting =
-      NavigationStarting::make([this, alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
-        if (!alive.expired()) on_navigation_starting(a);
-        return S_OK;
-      });
-  view_->add_NavigationStarting(starting, &token);
-  starting->Release();
-  auto* frame_starting =
-      NavigationStarting::make([this, alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
-        if (!alive.expired()) on_frame_navigation_starting(a);
-        return S_OK;
-      });
-  view_->add_FrameNavigationStarting(frame_starting, &token);
-  frame_starting->Release();
-  auto* failed = ProcessFailed::make([this, alive](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) {
-    if (!alive.expired()) on_process_failed(a);
-    return S_OK;
-  });
-  view_->add_ProcessFailed(failed, &token);
-  failed->Release();
+  // The engine's events, each handed to its member while this host lives.
+  subscribe<WebMessageReceived>(&ICoreWebView2::add_WebMessageReceived, &WebViewHost::on_message);
+  subscribe<NewWindowRequested>(&ICoreWebView2::add_NewWindowRequested, &WebViewHost::on_new_window);
+  subscribe<PermissionRequested>(&ICoreWebView2::add_PermissionRequested, &WebViewHost::on_permission);
+  subscribe<NavigationStarting>(&ICoreWebView2::add_NavigationStarting, &WebViewHost::on_navigation_starting);
+  subscribe<NavigationStarting>(&ICoreWebView2::add_FrameNavigationStarting,
+                                &WebViewHost::on_frame_navigation_starting);
+  subscribe<ProcessFailed>(&ICoreWebView2::add_ProcessFailed, &WebViewHost::on_process_failed);
 
   controller->put_Bounds(bounds_);
   controller->put_IsVisible(visible_ ? TRUE : FALSE);
@@ -239,6 +204,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
     return;
   }
   ++scripts_pending_;  // held until every script has been handed over
+  std::weak_ptr<bool> alive = alive_;
   for (const std::wstring& script : scripts_) {
     auto* added = AddScriptCompleted::make([this, alive](HRESULT, LPCWSTR) {
       if (!alive.expired()) script_added();

@@ -60,6 +60,20 @@ class WebViewHost {
   void on_permission(wv2::ICoreWebView2PermissionRequestedEventArgs* args);
   void on_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args);
   void reply(std::int64_t id, bool ok, const std::string& body);
+  // Registers a handler of kind H for one of the web view's events that calls `on` with the
+  // event's arguments, as long as this host lives.
+  template <typename H, typename HandlerInterface, typename Args>
+  void subscribe(HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2::*add)(HandlerInterface*, wv2::EventToken*),
+                 void (WebViewHost::*on)(Args*)) {
+    std::weak_ptr<bool> alive = alive_;
+    auto* handler = H::make([this, alive, on](wv2::ICoreWebView2*, Args* args) {
+      if (!alive.expired()) (this->*on)(args);
+      return S_OK;
+    });
+    wv2::EventToken token{};
+    (view_.get()->*add)(handler, &token);
+    handler->Release();
+  }
 
   HWND parent_;
   WindowEvents* events_;

@@ -33,6 +33,7 @@ class Fixture:
         self.condition = threading.Condition()
         self.seen = 0  # reports before this index have been read
         self.actions = []  # for the page to fetch from /next
+        self.clips = None  # the folder /clips/ serves, once a test has made the clips
         fixture = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -81,6 +82,17 @@ class Fixture:
                     time.sleep(0.5)
                     self.close_connection = True
                     self.connection.close()
+                    return
+                if self.path.startswith("/clips/") and fixture.clips:
+                    name = os.path.basename(self.path)
+                    with open(os.path.join(fixture.clips, name), "rb") as clip:
+                        body = clip.read()
+                    kind = {".ogg": "audio/ogg", ".m4a": "audio/mp4", ".mp4": "video/mp4", ".webm": "video/webm"}
+                    self.send_response(200)
+                    self.send_header("Content-Type", kind[os.path.splitext(name)[1]])
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
                     return
                 if self.path == "/set-cookie":
                     self.send_response(204)
@@ -162,6 +174,42 @@ class Fixture:
         self.foreign.shutdown()
 
 
+class DesktopBus:
+    """The desktop's side of the session bus (a stub): what notifications the program asked for, and
+    what its launcher entry announced."""
+
+    def __init__(self, stub, folder):
+        self.record = os.path.join(folder, "bus.jsonl")
+        self.process = subprocess.Popen([stub, self.record], stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().strip()
+        if line != "ready":
+            raise AssertionError(f"the notification service stub did not start: {line!r}")
+
+    def records(self, kind):
+        try:
+            with open(self.record) as f:
+                lines = [json.loads(line) for line in f if line.strip()]
+        except OSError:
+            return []
+        return [line[kind] for line in lines if kind in line]
+
+    def notifications(self, summary=None):
+        return [n for n in self.records("notify") if summary is None or n["summary"] == summary]
+
+    def launcher(self):
+        return [update["properties"] for update in self.records("launcher")]
+
+    def invoke(self, notification_id, action):
+        """The user picks an action of a notification (or clicks it: "default")."""
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                        "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Test.Invoke",
+                        str(notification_id), action], check=True, capture_output=True)
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
@@ -223,10 +271,11 @@ def install_opener_stub(home):
     os.chmod(stub, 0o755)
     with open(os.path.join(apps, "velmoran-e2e-opener.desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=Opener\nExec=velmoran-e2e-opener %u\n"
-                "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n")
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;inode/directory;\n")
     with open(os.path.join(config, "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\n" + "".join(
-            f"x-scheme-handler/{s}=velmoran-e2e-opener.desktop\n" for s in ("http", "https", "mailto")))
+            f"x-scheme-handler/{s}=velmoran-e2e-opener.desktop\n" for s in ("http", "https", "mailto")) +
+                "inode/directory=velmoran-e2e-opener.desktop\n")
     # The user's download folder, as the desktop's settings name it, with a file already in it.
     downloads = os.path.join(home, "Downloads")
     os.makedirs(downloads, exist_ok=True)
@@ -271,6 +320,7 @@ class EndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.fixture = Fixture(ARGS.cert, ARGS.key, ARGS.port)
         cls.home = tempfile.mkdtemp(prefix="velmoran-e2e-")
+        cls.bus = DesktopBus(ARGS.bus_stub, cls.home)
         cls.program = Program(ARGS.app, cls.home)
         try:
             cls.boot = cls.fixture.wait_for("boot", 30)
@@ -278,6 +328,7 @@ class EndToEnd(unittest.TestCase):
         except AssertionError:
             subprocess.run(["import", "-window", "root", os.path.join(ARGS.artifacts, "setup.png")], check=False)
             cls.program.stop()
+            cls.bus.close()
             cls.program.stderr.seek(0)
             print("program stderr:\n" + cls.program.stderr.read().decode(errors="replace"), file=sys.stderr)
             print("page reports: " + json.dumps(cls.fixture.events)[:2000], file=sys.stderr)
@@ -287,6 +338,7 @@ class EndToEnd(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.program.stop()
+        cls.bus.close()
         cls.fixture.close()
         shutil.rmtree(cls.home, ignore_errors=True)
 
@@ -663,6 +715,24 @@ class EndToEnd(unittest.TestCase):
                          ("first", "second", "hostile"))
         self.fixture.act(action="call", command="plugin:window|title")  # the page is still there
         self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"})
+        # The user was told of each one, on the desktop: three saved, with an action that opens the
+        # folder, and one that failed, with why; the launcher entry showed the progress and hid it.
+        finished = wait_until(lambda: len(self.bus.notifications("Download finished")) >= 3 and
+                              self.bus.notifications("Download finished"), 10, "a notification per saved download")
+        self.assertEqual(sorted(n["body"].split(" is in ")[0] for n in finished),
+                         sorted(["report (1).txt", "report (2).txt", hostile]))
+        for n in finished:
+            self.assertEqual((n["app"], n["hints"]["desktop-entry"]), ("Velmoran", "com.velmoran.chat"))
+            self.assertIn("open-folder", n["actions"])
+        failed = wait_until(lambda: self.bus.notifications("Download failed"), 10, "the failed download's notice")
+        self.assertEqual(len(failed), 1, failed)
+        self.assertIn("broken.bin failed: the server broke off", failed[0]["body"])
+        progress = self.bus.launcher()
+        self.assertTrue(any(p["progress-visible"] for p in progress), progress)
+        self.assertFalse(progress[-1]["progress-visible"], progress[-1])
+        self.bus.invoke(finished[0]["id"], "open-folder")
+        wait_until(lambda: {downloads, "file://" + downloads} & set(opened(self.home)), 10,
+                   "the download folder to open")
 
     def test_08p_unread_messages_ask_for_attention_while_the_window_is_in_the_background(self):
         self.goto_service_page()
@@ -677,6 +747,9 @@ class EndToEnd(unittest.TestCase):
             time.sleep(0.5)
             self.fixture.act(action="title", title="(3) Velmoran Chat fixture")
             wait_until(urgent, 10, "the urgency hint")
+            badge = lambda: [p for p in self.bus.launcher() if "count" in p][-1:]
+            self.assertEqual(wait_until(badge, 5, "the badge")[0],
+                             {"count": 3, "count-visible": True, "progress": 0.0, "progress-visible": False})
             self.assertEqual(xdotool("getwindowname", self.program.window), "Velmoran Chat")
             xdotool("windowactivate", "--sync", self.program.window)
             wait_until(lambda: not urgent(), 10, "the urgency hint to clear on focus")
@@ -688,6 +761,64 @@ class EndToEnd(unittest.TestCase):
             other.kill()
             other.wait()
             self.fixture.act(action="title", title="Velmoran Chat fixture")
+        wait_until(lambda: self.bus.launcher()[-1]["count-visible"] is False, 5, "the badge to go with the count")
+
+    def test_08q_a_click_on_a_notification_of_the_page_brings_the_window_forward(self):
+        self.goto_service_page()
+        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"])
+        try:
+            found = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^xmessage$"],
+                                                      capture_output=True, text=True).stdout.split(), 10,
+                               "another window")
+            xdotool("windowactivate", "--sync", found[0])
+            self.fixture.act(action="notify", title="New message", body="from the fixture")
+            self.assertEqual(self.fixture.wait_for("notified", 10), {"permission": "granted"})
+            shown = wait_until(lambda: self.bus.notifications("New message"), 10, "the page's notification")
+            self.assertEqual(shown[-1]["body"], "from the fixture")
+            self.assertNotEqual(xdotool("getactivewindow"), self.program.window)
+            self.bus.invoke(shown[-1]["id"], "default")
+            self.fixture.wait_for("notification-clicked", 10)
+            wait_until(lambda: xdotool("getactivewindow") == self.program.window, 10, "the window to come forward")
+        finally:
+            other.kill()
+            other.wait()
+
+    def test_08r_misspelled_words_get_corrections(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/spelling.html")
+        self.fixture.wait_for("spelling-ready", 15)
+        self.click(300, 120)  # into the field
+        xdotool("type", "--delay", "50", "recieve ")
+        wait_until(lambda: any((e.get("data") or {}).get("value") == "recieve " for e in self.fixture.events), 10,
+                   "the typed word")
+        time.sleep(0.5)
+        self.fixture.drain()
+        # The engine's context menu on the word offers corrections first: the first one replaces it.
+        wx, wy, _, _ = geometry(self.program.window)
+        xdotool("mousemove", str(wx + 50), str(wy + 95))
+        xdotool("click", "3")
+        time.sleep(1.0)
+        xdotool("key", "Down", "Return")
+        self.assertEqual(self.fixture.wait_for("typed", 10)["value"].strip(), "receive")
+
+    def test_08s_voice_messages_and_videos_play(self):
+        clips = tempfile.mkdtemp(prefix="velmoran-clips-", dir=self.home)
+        audio = "audiotestsrc num-buffers=50 ! audioconvert ! "
+        video = "videotestsrc num-buffers=30 ! video/x-raw,width=160,height=120,framerate=30/1 ! videoconvert ! "
+        made = {
+            "voice.ogg": audio + "opusenc ! oggmux",
+            "voice.m4a": audio + "avenc_aac ! mp4mux faststart=true",
+            "video.mp4": video + "x264enc ! video/x-h264,profile=baseline ! mp4mux faststart=true",
+            "video.webm": video + "vp9enc deadline=1 ! webmmux",
+        }
+        for name, pipeline in made.items():
+            subprocess.run(["gst-launch-1.0", "-q", *pipeline.split(), "!", "filesink",
+                            "location=" + os.path.join(clips, name)], check=True, timeout=60)
+        self.fixture.clips = clips
+        self.fixture.drain()
+        query = "&".join("clip=" + name for name in made)
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{ARGS.port}/media.html?{query}")
+        self.assertEqual(self.fixture.wait_for("played", 40), {name: "ended" for name in made})
 
     def test_09_close_button_ends_the_process_with_status_0(self):
         self.program.stop()  # start again on the service page
@@ -741,6 +872,7 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
+    parser.add_argument("--bus-stub", required=True, help="the stub of the desktop's notification service")
     parser.add_argument("--port", type=int, default=48443)
     parser.add_argument("--artifacts", default=tempfile.gettempdir(), help="where failed tests leave screenshots")
     ARGS, rest = parser.parse_known_args()

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 
@@ -20,6 +21,8 @@ class GtkBackend final : public Backend {
     auto web = WebEnvironment::create(context);
     if (!web) return std::unexpected(web.error());
     web_ = std::move(*web);
+    const Identity& identity = context.config.identity;
+    desktop_ = std::make_unique<Desktop>(identity.product_name.value_or(identity.identifier), identity.identifier);
     return {};
   }
 
@@ -43,7 +46,7 @@ class GtkBackend final : public Backend {
   }
 
   Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec, WindowEvents& events) override {
-    return GtkNativeWindow::create(spec, events, *web_, *this);
+    return GtkNativeWindow::create(spec, events, *web_, *desktop_, *this);
   }
 
   void run_loop(const std::function<void()>& on_ready) override {
@@ -70,7 +73,10 @@ class GtkBackend final : public Backend {
 
   [[nodiscard]] std::string_view page_transport() const override { return kWebKitTransport; }
 
-  ~GtkBackend() override { web_.reset(); }
+  ~GtkBackend() override {
+    web_.reset();
+    desktop_.reset();
+  }
 
  private:
   std::thread::id loop_thread_;
@@ -78,6 +84,7 @@ class GtkBackend final : public Backend {
   std::mutex mutex_;
   bool quit_ = false;
   std::unique_ptr<WebEnvironment> web_;
+  std::unique_ptr<Desktop> desktop_;
 };
 
 }  // namespace

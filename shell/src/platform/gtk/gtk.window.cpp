@@ -41,7 +41,8 @@ std::string start_url(const WindowConfig& config) {
 }  // namespace
 
 Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& spec, WindowEvents& events,
-                                                              WebEnvironment& web, Backend& backend) {
+                                                              WebEnvironment& web, Desktop& desktop,
+                                                              Backend& backend) {
   const WindowConfig& config = spec.config;
   std::unique_ptr<GtkNativeWindow> self(new GtkNativeWindow(events, backend));
   self->decorated_ = config.decorations;
@@ -122,8 +123,9 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
                                                     spec.call_key, events, backend,
                                                     [raw] { return raw->navigation_->committed_url(); });
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
-  self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_);
-  self->attention_ = std::make_unique<WkgAttention>(self->view_, window);
+  self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
+                                                    desktop.launcher);
+  self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher);
 
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.hpp"
+#include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
@@ -21,7 +22,7 @@ namespace shell::platform::gtk {
 class GtkNativeWindow final : public NativeWindow {
  public:
   static Result<std::unique_ptr<NativeWindow>> create(const WindowSpec& spec, WindowEvents& events,
-                                                      WebEnvironment& web, Backend& backend);
+                                                      WebEnvironment& web, Desktop& desktop, Backend& backend);
   ~GtkNativeWindow() override;
 
   Result<> minimize() override;

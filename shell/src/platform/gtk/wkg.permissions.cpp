@@ -8,6 +8,17 @@ WkgPermissions::WkgPermissions(WebKitWebView* view, GtkWindow* window, const Wkg
                                Backend& backend)
     : view_(view), window_(window), navigation_(&navigation), backend_(&backend) {
   g_signal_connect(view, "permission-request", G_CALLBACK(&WkgPermissions::on_permission), this);
+  // The engine answers a page's request for notifications from what it was told at the start (it
+  // asks nothing later): the window's own origin is told the rule's answer up front.
+  const std::string& home = navigation.rules().home_origin;
+  if (!home.empty() && detail::decide_permission(navigation.rules(), detail::PermissionKind::notifications, home,
+                                                 false) == detail::PermissionAnswer::allow) {
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(home.c_str());
+    GList* allowed = g_list_append(nullptr, origin);
+    webkit_web_context_initialize_notification_permissions(webkit_web_view_get_context(view), allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(origin);
+  }
 }
 
 WkgPermissions::~WkgPermissions() {

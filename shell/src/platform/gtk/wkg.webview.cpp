@@ -1,7 +1,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/spelling_languages.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 #include "shell/assets.hpp"
 
@@ -46,6 +49,19 @@ bool has_gpu_render_node() {
   return false;
 }
 
+// Spelling is checked in text fields, in the languages of the user's locale (English when none of
+// them has a dictionary); the engine's context menu offers the corrections.
+void check_spelling(WebKitWebContext* web_context) {
+  std::vector<std::string_view> names;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) names.emplace_back(*name);
+  std::vector<std::string> languages = detail::spelling_languages(names);
+  std::vector<const gchar*> list;
+  for (const std::string& language : languages) list.push_back(language.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(web_context, TRUE);
+  webkit_web_context_set_spell_checking_languages(web_context, list.data());
+}
+
 // Cookies are kept in the profile folder (the engine keeps them in memory only unless told), so
 // that a service's sign-in survives a restart.
 void keep_cookies(WebKitWebsiteDataManager* data, const std::string& directory) {
@@ -85,6 +101,7 @@ WebKitWebContext* WebEnvironment::make_context(WebKitWebsiteDataManager* data) {
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data);
   // One web process for all views: this program shows one page at a time.
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  check_spelling(web_context);
   webkit_web_context_register_uri_scheme(web_context, "shell", &serve_embedded_file, this, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context),
                                                         "shell");

@@ -1,17 +1,20 @@
 // Attention for unread messages on Linux: the unread count the page shows in its document title
-// (core/unread_count.hpp) asks for the user's attention through the window's urgency hint when it
-// rises while the window is not focused; focusing the window clears the hint. The window's title
-// stays the program's own.
+// (core/unread_count.hpp) is the badge on the program's launcher entry, and asks for the user's
+// attention through the window's urgency hint when it rises while the window is not focused;
+// focusing the window clears the hint. The window's title stays the program's own. A click on one
+// of the page's notifications brings the window to the front.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/gtk/gtk_launcher_entry.hpp"
+
 namespace shell::platform::gtk {
 
 class WkgAttention {
  public:
-  WkgAttention(WebKitWebView* view, GtkWindow* window);
+  WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher);
   ~WkgAttention();
   WkgAttention(const WkgAttention&) = delete;
   WkgAttention& operator=(const WkgAttention&) = delete;
@@ -19,9 +22,12 @@ class WkgAttention {
  private:
   static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
+  static void on_notification_clicked(WebKitNotification*, gpointer window);
 
   WebKitWebView* view_;
   GtkWindow* window_;
+  LauncherEntry* launcher_;
   int unread_ = 0;
 };
 

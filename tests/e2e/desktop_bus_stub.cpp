@@ -57,7 +57,8 @@ nlohmann::json to_json(GVariant* value) {
     return result;
   }
   if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) return g_variant_get_string(value, nullptr);
-  if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) return static_cast<bool>(g_variant_get_boolean(value));
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+    return static_cast<bool>(g_variant_get_boolean(value));
   if (g_variant_is_of_type(value, G_VARIANT_TYPE_INT64)) return g_variant_get_int64(value);
   if (g_variant_is_of_type(value, G_VARIANT_TYPE_INT32)) return g_variant_get_int32(value);
   if (g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) return g_variant_get_uint32(value);
@@ -82,8 +83,8 @@ nlohmann::json dictionary(GVariant* dict) {
   return result;
 }
 
-void on_call(GDBusConnection* connection, const gchar*, const gchar*, const gchar* interface, const gchar* method,
-             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
+void on_call(GDBusConnection* connection, const gchar*, const gchar*, const gchar* interface,
+             const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
   const std::string name = method;
   if (std::string(interface) == "org.freedesktop.Notifications.Test" && name == "Invoke") {
     guint32 id = 0;
@@ -101,8 +102,8 @@ void on_call(GDBusConnection* connection, const gchar*, const gchar*, const gcha
     gint32 timeout = 0;
     GVariant* actions = nullptr;
     GVariant* hints = nullptr;
-    g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
-                  &timeout);
+    g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions,
+                  &hints, &timeout);
     const guint32 id = replaces != 0 ? replaces : g_next_id++;
     nlohmann::json list = nlohmann::json::array();
     GVariantIter iter;
@@ -110,7 +111,12 @@ void on_call(GDBusConnection* connection, const gchar*, const gchar*, const gcha
     g_variant_iter_init(&iter, actions);
     while (g_variant_iter_next(&iter, "&s", &item)) list.push_back(item);
     record({{"notify",
-             {{"id", id}, {"app", app}, {"icon", icon}, {"summary", summary}, {"body", body}, {"actions", list},
+             {{"id", id},
+              {"app", app},
+              {"icon", icon},
+              {"summary", summary},
+              {"body", body},
+              {"actions", list},
               {"hints", dictionary(hints)}}}});
     g_variant_unref(actions);
     g_variant_unref(hints);
@@ -157,11 +163,11 @@ int main(int argc, char** argv) {
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
   for (int i = 0; node->interfaces[i] != nullptr; ++i) {
-    g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[i], &vtable, nullptr,
-                                      nullptr, nullptr);
+    g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[i], &vtable,
+                                      nullptr, nullptr, nullptr);
   }
-  g_dbus_connection_signal_subscribe(bus, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr,
-                                     G_DBUS_SIGNAL_FLAGS_NONE, on_launcher_update, nullptr, nullptr);
+  g_dbus_connection_signal_subscribe(bus, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr,
+                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_launcher_update, nullptr, nullptr);
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_bus_own_name_on_connection(
       bus, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,

@@ -13,13 +13,14 @@ bool is_dictionary_name(std::string_view name) {
   const std::size_t underscore = name.find('_');
   const std::string_view language = name.substr(0, underscore);
   if (language.size() < 2 || language.size() > 3) return false;
-  if (!std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+  if (!std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    return false;
   if (underscore == std::string_view::npos) return true;
   const std::string_view region = name.substr(underscore + 1);
-  const bool letters = region.size() == 2 && std::all_of(region.begin(), region.end(),
-                                                         [](char c) { return c >= 'A' && c <= 'Z'; });
-  const bool digits = region.size() == 3 && std::all_of(region.begin(), region.end(),
-                                                        [](char c) { return c >= '0' && c <= '9'; });
+  const bool letters = region.size() == 2 &&
+                       std::all_of(region.begin(), region.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  const bool digits = region.size() == 3 &&
+                      std::all_of(region.begin(), region.end(), [](char c) { return c >= '0' && c <= '9'; });
   return letters || digits;
 }
 

@@ -57,12 +57,14 @@ void LauncherEntry::send() {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
            GDBusMethodInvocation* invocation, gpointer data) {
           const auto* self = static_cast<const LauncherEntry*>(data);
-          g_dbus_method_invocation_return_value(invocation,
-                                                g_variant_new("(s@a{sv})", self->uri_.c_str(), self->properties()));
+          g_dbus_method_invocation_return_value(
+              invocation, g_variant_new("(s@a{sv})", self->uri_.c_str(), self->properties()));
         },
-        nullptr, nullptr, {}};
-    registration_ =
-        g_dbus_connection_register_object(bus_, path_.c_str(), node->interfaces[0], &vtable, this, nullptr, nullptr);
+        nullptr,
+        nullptr,
+        {}};
+    registration_ = g_dbus_connection_register_object(bus_, path_.c_str(), node->interfaces[0], &vtable, this,
+                                                      nullptr, nullptr);
     g_dbus_node_info_unref(node);
   }
   g_dbus_connection_emit_signal(bus_, nullptr, path_.c_str(), kInterface, "Update",

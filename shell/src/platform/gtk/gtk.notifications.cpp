@@ -29,14 +29,14 @@ DesktopNotifications::~DesktopNotifications() {
   if (bus_ != nullptr && subscription_ != 0) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
 }
 
-void DesktopNotifications::show(const std::string& summary, const std::string& body, const std::string& category,
-                                std::vector<Action> actions) {
+void DesktopNotifications::show(const std::string& summary, const std::string& body,
+                                const std::string& category, std::vector<Action> actions) {
   if (bus_ == nullptr) {
     bus_ = session_bus();
     if (bus_ == nullptr) return;
     subscription_ = g_dbus_connection_signal_subscribe(bus_, kService, kService, nullptr, kPath, nullptr,
-                                                       G_DBUS_SIGNAL_FLAGS_NONE, &DesktopNotifications::on_signal,
-                                                       this, nullptr);
+                                                       G_DBUS_SIGNAL_FLAGS_NONE,
+                                                       &DesktopNotifications::on_signal, this, nullptr);
   }
   GVariantBuilder keys;
   g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
@@ -51,8 +51,8 @@ void DesktopNotifications::show(const std::string& summary, const std::string& b
   auto* pending = new PendingNotify{alive_, this, std::move(actions)};
   g_dbus_connection_call(
       bus_, kService, kPath, kService, "Notify",
-      g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0U, desktop_entry_.c_str(), summary.c_str(), body.c_str(),
-                    &keys, &hints, -1),
+      g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0U, desktop_entry_.c_str(), summary.c_str(),
+                    body.c_str(), &keys, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<PendingNotify> pending(static_cast<PendingNotify*>(data));
@@ -74,8 +74,8 @@ void DesktopNotifications::show(const std::string& summary, const std::string& b
       pending);
 }
 
-void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
-                                     GVariant* parameters, gpointer data) {
+void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                     const gchar* signal, GVariant* parameters, gpointer data) {
   auto* self = static_cast<DesktopNotifications*>(data);
   const std::string name = signal;
   if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {

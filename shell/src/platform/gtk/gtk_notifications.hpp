@@ -16,7 +16,7 @@ namespace shell::platform::gtk {
 class DesktopNotifications {
  public:
   struct Action {
-    std::string key;    // "default" is a click on the notification itself
+    std::string key;  // "default" is a click on the notification itself
     std::string label;
     std::function<void()> run;
   };

@@ -47,8 +47,8 @@ void open_folder(const std::string& folder) {
 
 }  // namespace
 
-WkgDownloads::WkgDownloads(WebKitWebView* view, WebKitWebContext* context, DesktopNotifications& notifications,
-                           LauncherEntry& launcher)
+WkgDownloads::WkgDownloads(WebKitWebView* view, WebKitWebContext* context,
+                           DesktopNotifications& notifications, LauncherEntry& launcher)
     : view_(view), context_(context), notifications_(&notifications), launcher_(&launcher) {
   g_signal_connect(context, "download-started", G_CALLBACK(&WkgDownloads::on_started), this);
 }
@@ -131,10 +131,13 @@ void WkgDownloads::complete(WebKitDownload* download, Saving& saving) {
   // The engine calls a download the server broke off finished: short of the length the server
   // announced, it is a failed one. (Not for an encoded body: the length is then the encoded one.)
   WebKitURIResponse* response = webkit_download_get_response(download);
-  SoupMessageHeaders* headers = response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
-  const char* encoding = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  SoupMessageHeaders* headers =
+      response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
+  const char* encoding =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
   const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
-  const guint64 announced = response != nullptr && plain ? webkit_uri_response_get_content_length(response) : 0;
+  const guint64 announced =
+      response != nullptr && plain ? webkit_uri_response_get_content_length(response) : 0;
   const guint64 received = webkit_download_get_received_data_length(download);
   if (announced > 0 && received != announced) {
     unlink(saving.temporary.c_str());
@@ -159,9 +162,10 @@ void WkgDownloads::complete(WebKitDownload* download, Saving& saving) {
 }
 
 void WkgDownloads::fail(const Saving& saving, const std::string& why) {
-  std::fprintf(stderr, "shell: the download of `%s` failed: %s\n", detail::escape_for_log(saving.name).c_str(),
-               why.c_str());
-  notifications_->show("Download failed", (saving.name.empty() ? "A download" : saving.name) + " failed: " + why,
+  std::fprintf(stderr, "shell: the download of `%s` failed: %s\n",
+               detail::escape_for_log(saving.name).c_str(), why.c_str());
+  notifications_->show("Download failed",
+                       (saving.name.empty() ? "A download" : saving.name) + " failed: " + why,
                        "transfer.error", {});
 }
 

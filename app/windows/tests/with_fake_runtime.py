@@ -47,9 +47,22 @@ navigate_start\tms-settings:privacy\t1\t0
 navigate_start\t{ORIGIN}/room/2\t0\t0
 frame_navigate\tms-settings:privacy
 frame_navigate\thttps://embed.example/video
+call\tabout:blank\tplugin:window|is_maximized\t{{}}\tvalid
 crash\t0
 ---
 call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
+"""
+
+OFFLINE_SCENARIO = f"""\
+fail\t12
+call\tabout:blank\ttoggle_maximize_window\t{{}}\tvalid
+zoomed
+sleep\t2500
+title\t(3) Velmoran Chat
+title\t(3) Velmoran Chat
+title\t(1) Velmoran Chat
+title\tVelmoran Chat
+call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 """
 
 
@@ -126,6 +139,8 @@ def main():
         'reply {"__shellReply":17,"body":"null","ok":true}',
         'reply {"__shellReply":19,"body":"the call\'s arguments are too deeply nested","ok":false}',
         'reply {"__shellReply":22,"body":"false","ok":true}',
+        # A document made from text is not the program's own page unless the program put it there.
+        'reply {"__shellReply":30,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
         'reply {"__shellReply":1,"body":"null","ok":true}',
     ]
     expect(replies == want, f"replies {replies}\n   expected {want}")
@@ -158,6 +173,32 @@ def main():
     expect(opened == ["https://example.com/x", "https://evil.example/link"],
            f"opened outside: {opened}, not the user's new window and the user's link only")
     expect(log[-1:] == ["close"], "the web view was not closed last")
+
+    # Second run: the service cannot be reached. The program's own page comes instead of the engine's
+    # error page, its window controls are admitted, the address is tried again by itself; the unread
+    # count in the title becomes the taskbar button's overlay, and goes with it.
+    with open(scenario_path, "w") as f:
+        f.write(OFFLINE_SCENARIO)
+    os.remove(log_path)
+    offline = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
+    log = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+    print(f"fake-runtime: offline run, exit status {offline.returncode}")
+    for line in log:
+        print("  |", line[:200])
+    expect(offline.returncode == 0, f"offline run: exit status {offline.returncode} (stderr: {offline.stderr.strip()})")
+    expect("setting IsBuiltInErrorPageEnabled 0" in log, "the engine's own error page was not turned off")
+    shown = [line for line in log if line.startswith("navigate_to_string")]
+    expect(shown == ["navigate_to_string title Velmoran Chat query ?url=https%3A%2F%2Fchat.velmoran.com%2F&reason=refused"],
+           f"the program's own page was not shown once with the failed address and why: {shown}")
+    replies = [line for line in log if line.startswith("reply ")]
+    expect(replies[:1] == ['reply {"__shellReply":2,"body":"null","ok":true}'],
+           f"the own page's maximise call was not admitted: {replies}")
+    expect("zoomed 1" in log, "the own page's maximise control did not maximise the window")
+    retried = index("navigate https://chat.velmoran.com/", index("navigate_to_string"))
+    expect(retried > 0, "the address was not tried again after the program's own page came up")
+    overlays = [line for line in log if line.startswith("overlay")]
+    expect(overlays == ["overlay 16x16 3 unread messages", "overlay 16x16 1 unread message", "overlay none"],
+           f"the taskbar overlay did not follow the unread count: {overlays}")
 
     if failures:
         print("fake-runtime: the program's stderr:\n" + program.stderr[-3000:])

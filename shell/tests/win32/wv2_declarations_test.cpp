@@ -92,6 +92,15 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2NavigationStartingEventHandler::Invoke), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2::add_NavigationStarting), 7u);
   EXPECT_EQ(slot_of(&ICoreWebView2::add_FrameNavigationStarting), 17u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_NavigationCompleted), 15u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::NavigateToString), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_DocumentTitleChanged), 46u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::get_DocumentTitle), 48u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_IsBuiltInErrorPageEnabled), 20u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationCompletedEventArgs::get_WebErrorStatus), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationCompletedEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DocumentTitleChangedEventHandler::Invoke), 3u);
 }
 
 TEST(WebView2Declarations, IidsReadAsTheirGuids) {
@@ -114,6 +123,8 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidDocumentTitleChangedHandler, "{F5F2B923-953E-4042-9F95-F3A118E1AFD4}"},
       {&kIidNavigationStartingHandler, "{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}"},
       {&kIidNavigationStartingEventArgs, "{5B495469-E119-438A-9B18-7604F25F2E49}"},
+      {&kIidNavigationCompletedHandler, "{D33A35BF-1C49-4F98-93AB-006E0533FE1C}"},
+      {&kIidNavigationCompletedEventArgs, "{30D68B7D-20D9-4752-A9CA-EC8448FBB5C1}"},
   };
   for (const auto& [iid, text] : cases) EXPECT_EQ(guid_text(*iid), text);
 }

@@ -23,6 +23,13 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
     return;
   }
   const std::string url = narrow(uri.get());
+  if (expecting_fallback_ && is_fallback_document(url)) {
+    // The program's own page, which it has just asked for.
+    expecting_fallback_ = false;
+    showing_fallback_ = true;
+    events_->document_committed();
+    return;
+  }
   BOOL user = FALSE;
   BOOL redirected = FALSE;
   args->get_IsUserInitiated(&user);
@@ -35,7 +42,12 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
   request.sign_in_origin = sign_in_origin_;
   const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
   if (decision == detail::TopNavigation::allow) {
-    if (!request.redirect) load_allowed_ = true;
+    expecting_fallback_ = false;
+    showing_fallback_ = false;
+    if (!request.redirect) {
+      load_allowed_ = true;
+      loading_url_ = url;
+    }
     if (detail::is_home_or_local(rules_, url)) {
       sign_in_origin_.clear();
     } else if (request.redirect) {

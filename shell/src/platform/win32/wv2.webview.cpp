@@ -100,6 +100,7 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
     host->scripts_.push_back(script.top_frame_only ? top_frame_only(script.source) : widen(script.source));
   }
   host->rules_ = {"", "https", "shell.localhost"};
+  host->fallback_page_ = spec.fallback_page;
   if (spec.config.url.kind == WindowUrl::Kind::external) {
     if (auto home = weburl::parse(spec.config.url.text)) host->rules_.home_origin = home->origin();
   }
@@ -164,6 +165,8 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
 #endif
     settings->put_AreDevToolsEnabled(config_.devtools.value_or(devtools_default) ? TRUE : FALSE);
     settings->put_IsZoomControlEnabled(config_.zoom_hotkeys_enabled ? TRUE : FALSE);
+    // With a page of the program's own for a failed load, the engine's error page never shows.
+    if (!fallback_page_.empty()) settings->put_IsBuiltInErrorPageEnabled(FALSE);
     ComPtr<ICoreWebView2Settings4> settings4;
     if (SUCCEEDED(settings->QueryInterface(kIidSettings4, reinterpret_cast<void**>(settings4.put()))) &&
         settings4) {
@@ -193,6 +196,8 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   subscribe<NavigationStarting>(&ICoreWebView2::add_FrameNavigationStarting,
                                 &WebViewHost::on_frame_navigation_starting);
   subscribe<ProcessFailed>(&ICoreWebView2::add_ProcessFailed, &WebViewHost::on_process_failed);
+  subscribe<NavigationCompleted>(&ICoreWebView2::add_NavigationCompleted, &WebViewHost::on_navigation_completed);
+  subscribe<DocumentTitleChanged>(&ICoreWebView2::add_DocumentTitleChanged, &WebViewHost::on_title_changed);
 
   controller->put_Bounds(bounds_);
   controller->put_IsVisible(visible_ ? TRUE : FALSE);
@@ -299,6 +304,7 @@ Result<> WebViewHost::open_devtools() {
 
 WebViewHost::~WebViewHost() {
   *alive_ = false;
+  cancel_retry();
   view_.reset();
   if (controller_) controller_->Close();
   controller_.reset();

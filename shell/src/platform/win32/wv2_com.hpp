@@ -87,6 +87,11 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
+struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
 struct ICoreWebView2DocumentTitleChangedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
@@ -278,6 +283,21 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;             // 9
 };
 
+// COREWEBVIEW2_WEB_ERROR_STATUS: why a navigation failed.
+using WebErrorStatus = std::int32_t;
+inline constexpr WebErrorStatus kWebErrorCertificateFirst = 1;  // 1..5: the certificate did not verify
+inline constexpr WebErrorStatus kWebErrorCertificateLast = 5;
+inline constexpr WebErrorStatus kWebErrorTimeout = 7;
+inline constexpr WebErrorStatus kWebErrorCannotConnect = 12;
+inline constexpr WebErrorStatus kWebErrorHostNameNotResolved = 13;
+inline constexpr WebErrorStatus kWebErrorOperationCanceled = 14;
+
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;                // 3
+  virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(WebErrorStatus* status) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;                // 5
+};
+
 struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;  // 3
 };
@@ -339,6 +359,10 @@ inline constexpr IID kIidNavigationStartingHandler{
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
 inline constexpr IID kIidNavigationStartingEventArgs{
     0x5b495469, 0xe119, 0x438a, {0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49}};
+inline constexpr IID kIidNavigationCompletedHandler{
+    0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
+inline constexpr IID kIidNavigationCompletedEventArgs{
+    0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
 inline constexpr IID kIidDocumentTitleChangedHandler{
     0xf5f2b923, 0x953e, 0x4042, {0x9f, 0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4}};
 
@@ -352,5 +376,6 @@ static_assert(sizeof(ICoreWebView2WebMessageReceivedEventArgs) == sizeof(void*))
 static_assert(sizeof(ICoreWebView2PermissionRequestedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2NavigationStartingEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2EnvironmentOptions) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2NavigationCompletedEventArgs) == sizeof(void*));
 
 }  // namespace shell::platform::win32::wv2

@@ -72,6 +72,10 @@ using ProcessFailed = Handler<ICoreWebView2ProcessFailedEventHandler, kIidProces
                               ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
 using NavigationStarting = Handler<ICoreWebView2NavigationStartingEventHandler, kIidNavigationStartingHandler,
                                    ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler, kIidNavigationCompletedHandler,
+                                    ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
+using DocumentTitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandler, kIidDocumentTitleChangedHandler,
+                                     ICoreWebView2*, IUnknown*>;
 using PermissionRequested =
     Handler<ICoreWebView2PermissionRequestedEventHandler, kIidPermissionRequestedHandler, ICoreWebView2*,
             ICoreWebView2PermissionRequestedEventArgs*>;

@@ -1,7 +1,9 @@
 // One WebView2 web view hosted in a top-level window: environment and controller creation through
 // our loader, the initialisation scripts and recovery from a crashed browser process (wv2.webview.cpp);
 // page calls in and replies out as web messages (wv2.transport.cpp); where the frames may go and
-// what opens outside (wv2.navigation.cpp); permission requests (wv2.permissions.cpp).
+// what opens outside (wv2.navigation.cpp); permission requests (wv2.permissions.cpp); the program's
+// own page when the window's page does not load (wv2.fallback.cpp); unread attention on the
+// taskbar (wv2.attention.cpp).
 #pragma once
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include "core/navigation_policy.hpp"
 #include "platform/backend.hpp"
 #include "platform/win32/wv2_handler.hpp"
+#include "platform/win32/win32_taskbar_badge.hpp"
 #include "platform/win32/wv2_loader.hpp"
 
 namespace shell::platform::win32 {
@@ -59,6 +62,13 @@ class WebViewHost {
   void open_outside(const std::string& url);
   void on_permission(wv2::ICoreWebView2PermissionRequestedEventArgs* args);
   void on_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args);
+  void on_navigation_completed(wv2::ICoreWebView2NavigationCompletedEventArgs* args);
+  void on_title_changed(IUnknown* args);
+  // The program's own page in place of `url`, which failed to load for `reason`; a try again later.
+  void show_fallback(const std::string& url, const char* reason);
+  void cancel_retry();
+  // Whether a document's address is that of a document made from text (the program's own page).
+  [[nodiscard]] bool is_fallback_document(const std::string& url) const;
   void reply(std::int64_t id, bool ok, const std::string& body);
   // Registers a handler of kind H for one of the web view's events that calls `on` with the
   // event's arguments, as long as this host lives.
@@ -86,6 +96,15 @@ class WebViewHost {
   detail::NavigationRules rules_;
   bool load_allowed_ = false;    // the current top-level load began on an allowed document
   std::string sign_in_origin_;  // a foreign https origin a sign-in redirect led to
+  std::string loading_url_;     // where the current top-level load began
+  std::string fallback_page_;   // the program's own page for a page that does not load; may be empty
+  std::string failed_url_;      // the address the program's own page stands in for
+  bool expecting_fallback_ = false;  // the program's own page was asked for and is on its way
+  bool showing_fallback_ = false;    // the program's own page is the top document
+  int retry_delay_s_ = 0;
+  UINT_PTR retry_timer_ = 0;
+  int unread_ = 0;
+  TaskbarBadge badge_;
   detail::NewWindowLimiter new_windows_;
   wv2::ComPtr<wv2::ICoreWebView2Controller> controller_;
   wv2::ComPtr<wv2::ICoreWebView2> view_;

@@ -3,8 +3,10 @@
 // loader calls and answers with fake environment, controller, web view and settings objects that
 // log what the program asks of them. Once the program has navigated, it plays a scenario (a file
 // of steps) as the page would: page calls through the web-message handler, new-window and
-// permission requests, a browser-process crash. The log and the scenario are files named by the
-// environment variables FAKE_WEBVIEW2_LOG and FAKE_WEBVIEW2_SCENARIO.
+// permission requests, a browser-process crash, a failed load, title changes. It also stands in
+// for the taskbar (the shell's list of taskbar buttons) and logs the overlay icons it is given.
+// The log and the scenario are files named by the environment variables FAKE_WEBVIEW2_LOG and
+// FAKE_WEBVIEW2_SCENARIO.
 //
 // Scenario lines (tab-separated):
 //   call  <source URL>  <command>  <JSON payload>  <key: valid|none>
@@ -15,11 +17,16 @@
 //   new_window  <URI>  [<user 0|1>, default 1]
 //   permission  <URI>  <kind number>
 //   crash  <kind number>
+//   fail  <web error status>     the top-level navigation under way fails
+//   title  <text>                the document's title becomes <text>
+//   sleep  <ms>                  the steps after it come that much later
 //   iconic            logs whether the parent window is minimised
 //   zoomed            logs whether the parent window is maximised
 //   window            logs the parent window's title, size of its big icon, and frame styles
 //   ---               the steps after it are played by the next web view (after a crash)
 #include <windows.h>
+// After windows.h:
+#include <shobjidl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -116,6 +123,9 @@ class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
   HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override {
     return note("IsZoomControlEnabled", v);
   }
+  HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL v) override {
+    return note("IsBuiltInErrorPageEnabled", v);
+  }
 
  private:
   static HRESULT note(const char* name, BOOL v) {
@@ -157,6 +167,92 @@ class FakeNavigationArgs final : public ComObject<StubNavigationStartingEventArg
   std::string what_, uri_;
   BOOL user_, redirect_;
   BOOL cancel_ = FALSE;
+};
+
+class FakeCompletedArgs final : public ComObject<StubNavigationCompletedEventArgs<>, kIidArgs> {
+ public:
+  FakeCompletedArgs(bool success, int status) : success_(success), status_(status) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override { return *success = success_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(WebErrorStatus* status) override { return *status = status_, S_OK; }
+
+ private:
+  BOOL success_;
+  int status_;
+};
+
+// The taskbar's button list: logs the overlay icons it is given.
+class FakeTaskbar final : public ITaskbarList3 {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_ITaskbarList || iid == IID_ITaskbarList2 || iid == IID_ITaskbarList3) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --count_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetProgressValue(HWND, ULONGLONG, ULONGLONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetProgressState(HWND, TBPFLAG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON icon, LPCWSTR description) override {
+    ICONINFO info{};
+    BITMAP bitmap{};
+    if (icon != nullptr && GetIconInfo(icon, &info)) {
+      GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+      DeleteObject(info.hbmColor);
+      DeleteObject(info.hbmMask);
+    }
+    log(icon == nullptr ? std::string("overlay none")
+                        : "overlay " + std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight) +
+                              " " + narrow(description));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
+
+ private:
+  std::atomic<ULONG> count_{1};
+};
+
+class FakeTaskbarFactory final : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }  // lives as long as the process
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    auto* taskbar = new FakeTaskbar();
+    const HRESULT hr = taskbar->QueryInterface(iid, out);
+    taskbar->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };
 
 class FakeNewWindowArgs final : public ComObject<StubNewWindowRequestedEventArgs<>, kIidArgs> {
@@ -227,11 +323,14 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   void release_handlers() {
     for (IUnknown* h : {static_cast<IUnknown*>(message_), static_cast<IUnknown*>(popup_),
                         static_cast<IUnknown*>(permission_), static_cast<IUnknown*>(failed_),
-                        static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_)}) {
+                        static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_),
+                        static_cast<IUnknown*>(completed_), static_cast<IUnknown*>(title_changed_)}) {
       if (h != nullptr) h->Release();
     }
     starting_ = nullptr;
     frame_starting_ = nullptr;
+    completed_ = nullptr;
+    title_changed_ = nullptr;
     message_ = nullptr;
     popup_ = nullptr;
     permission_ = nullptr;
@@ -246,6 +345,7 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     const std::string url = narrow(uri);
     log("navigate " + url + " after " + std::to_string(scripts_.size()) + " scripts");
     source_ = url;
+    start_navigation(url);
     const int navigation = ++navigations_;
     AddRef();
     defer(
@@ -258,6 +358,34 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
         },
         200);
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    // What the document says of itself: its title, and the query on its root element.
+    const std::string text = narrow(html);
+    auto attribute = [&text](const std::string& name) {
+      const auto at = text.find(name + "=\"");
+      if (at == std::string::npos) return std::string("(none)");
+      const auto start = at + name.size() + 2;
+      return text.substr(start, text.find('"', start) - start);
+    };
+    const auto title = text.find("<title>");
+    log("navigate_to_string title " +
+        (title == std::string::npos ? std::string("(none)")
+                                    : text.substr(title + 7, text.find("</title>") - title - 7)) +
+        " query " + attribute("data-shell-query"));
+    source_ = "about:blank";
+    start_navigation("about:blank");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* out) override {
+    return *out = co_string(widen(title_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* h, EventToken* token) override {
+    return keep(completed_, static_cast<ICoreWebView2NavigationCompletedEventHandler*>(h), token);
+  }
+  HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* h,
+                                                     EventToken* token) override {
+    return keep(title_changed_, h, token);
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -318,6 +446,19 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     return S_OK;
   }
 
+  // A top-level navigation begins as the engine's do: NavigationStarting soon after the call.
+  void start_navigation(const std::string& url) {
+    AddRef();
+    defer([this, url] {
+      if (starting_ != nullptr) {
+        auto* args = new FakeNavigationArgs("navigation", url, false, false);
+        starting_->Invoke(this, args);
+        args->Release();
+      }
+      Release();
+    });
+  }
+
   // The call key the program put into its bridge script.
   std::string key() const {
     for (const std::string& script : scripts_) {
@@ -354,7 +495,7 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
             Release();
           },
           delay);
-      delay += 150;
+      delay += step[0] == "sleep" && step.size() == 2 ? static_cast<UINT>(std::stoul(step[1])) : 150;
     }
   }
 
@@ -409,6 +550,14 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       log("crash " + step[1]);
       failed_->Invoke(this, args);
       args->Release();
+    } else if (what == "fail" && step.size() == 2 && completed_ != nullptr) {
+      log("fail " + step[1]);
+      auto* args = new FakeCompletedArgs(false, std::stoi(step[1]));
+      completed_->Invoke(this, args);
+      args->Release();
+    } else if (what == "title" && step.size() == 2) {
+      title_ = step[1];
+      if (title_changed_ != nullptr) title_changed_->Invoke(this, nullptr);
     } else if (what == "iconic") {
       log(std::string("iconic ") + (IsIconic(parent_) ? "1" : "0"));
     } else if (what == "window") {
@@ -433,6 +582,7 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
 
   HWND parent_;
   std::string source_;
+  std::string title_;
   std::vector<std::string> scripts_;
   int navigations_ = 0;
   bool played_ = false;
@@ -442,6 +592,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   ICoreWebView2ProcessFailedEventHandler* failed_ = nullptr;
   ICoreWebView2NavigationStartingEventHandler* starting_ = nullptr;
   ICoreWebView2NavigationStartingEventHandler* frame_starting_ = nullptr;
+  ICoreWebView2NavigationCompletedEventHandler* completed_ = nullptr;
+  ICoreWebView2DocumentTitleChangedEventHandler* title_changed_ = nullptr;
 };
 
 class FakeController final : public ComObject<StubController<>, kIidController> {
@@ -502,6 +654,12 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   using namespace fake_webview2;
   log("create environment check " + std::to_string(check) + " type " + std::to_string(runtime_type) +
       " folder " + narrow(user_data_folder) + " options " + (options != nullptr ? "1" : "0"));
+  // The taskbar this process sees is ours, from here on.
+  static FakeTaskbarFactory taskbar;
+  static DWORD registration = 0;
+  if (registration == 0) {
+    CoRegisterClassObject(CLSID_TaskbarList, &taskbar, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &registration);
+  }
   handler->AddRef();
   defer([handler] {
     auto* environment = new FakeEnvironment();

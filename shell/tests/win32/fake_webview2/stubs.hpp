@@ -296,6 +296,14 @@ class StubNavigationStartingEventArgs : public Interface {
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* /*id*/) override { return E_NOTIMPL; }
 };
 
+template <typename Interface = ICoreWebView2NavigationCompletedEventArgs>
+class StubNavigationCompletedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* /*success*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(WebErrorStatus* /*status*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* /*id*/) override { return E_NOTIMPL; }
+};
+
 template <typename Interface = ICoreWebView2ProcessFailedEventArgs>
 class StubProcessFailedEventArgs : public Interface {
  public:

@@ -1,0 +1,24 @@
+// Unread attention on Windows: the unread count the page shows in its document title
+// (core/unread_count.hpp) is the overlay badge on the window's taskbar button, and the button
+// flashes when the count rises while the window is not in the foreground. The window's title stays
+// the program's own.
+#include <windows.h>
+
+#include "core/unread_count.hpp"
+#include "platform/win32/win32_ui.hpp"
+#include "platform/win32/wv2_webview.hpp"
+
+namespace shell::platform::win32 {
+
+using namespace wv2;
+
+void WebViewHost::on_title_changed(IUnknown*) {
+  CoString title;
+  if (!view_ || FAILED(view_->get_DocumentTitle(title.put()))) return;
+  const int unread = detail::unread_count(title.get() != nullptr ? narrow(title.get()) : "");
+  if (unread > unread_ && GetForegroundWindow() != parent_) TaskbarBadge::flash(parent_);
+  unread_ = unread;
+  badge_.show(parent_, unread);
+}
+
+}  // namespace shell::platform::win32

@@ -1,0 +1,124 @@
+// The program's own page when the window's page cannot be loaded: shown in place of the engine's
+// error page (which is turned off), from the page's text, since the embedded-file origin is not
+// served on this platform. The failed address and why travel as the query the page reads, on its
+// root element's data-shell-query attribute (a document made from text has no address of its own).
+// The page's calls count as calls of the local origin while it is shown. The address is tried
+// again after 2 s, then twice as long each time, up to a minute; a successful load ends the tries.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "core/page_message.hpp"
+#include "platform/win32/win32_ui.hpp"
+#include "platform/win32/wv2_webview.hpp"
+
+namespace shell::platform::win32 {
+
+using namespace wv2;
+
+namespace {
+
+constexpr int kFirstRetryS = 2;
+constexpr int kLastRetryS = 60;
+
+// One-shot timers on this thread's message loop.
+std::map<UINT_PTR, std::function<void()>>& timers() {
+  static std::map<UINT_PTR, std::function<void()>> tasks;
+  return tasks;
+}
+
+void CALLBACK on_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto it = timers().find(id);
+  if (it == timers().end()) return;
+  auto task = std::move(it->second);
+  timers().erase(it);
+  task();
+}
+
+const char* reason_of(WebErrorStatus status) {
+  if (status >= kWebErrorCertificateFirst && status <= kWebErrorCertificateLast) return "tls";
+  if (status == kWebErrorHostNameNotResolved) return "resolve";
+  if (status == kWebErrorCannotConnect) return "refused";
+  if (status == kWebErrorTimeout) return "timeout";
+  return "network";
+}
+
+// Every byte but unreserved ones as %XX: safe in a query and in a quoted attribute.
+std::string percent_encoded(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool WebViewHost::is_fallback_document(const std::string& url) const {
+  return url == "about:blank" || url.starts_with("data:text/html");
+}
+
+void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  if (showing_fallback_) return;  // our own page came up; the tries go on
+  BOOL success = FALSE;
+  args->get_IsSuccess(&success);
+  if (success != FALSE) {
+    if (detail::is_home_or_local(rules_, loading_url_)) {
+      retry_delay_s_ = 0;
+      cancel_retry();
+    }
+    return;
+  }
+  WebErrorStatus status = 0;
+  args->get_WebErrorStatus(&status);
+  // A load that another one replaced, or one of a page that is not the window's own, has no page
+  // of ours to show.
+  if (status == kWebErrorOperationCanceled || fallback_page_.empty()) return;
+  if (!detail::is_home_or_local(rules_, loading_url_)) return;
+  show_fallback(loading_url_, reason_of(status));
+}
+
+void WebViewHost::show_fallback(const std::string& url, const char* reason) {
+  std::string page = fallback_page_;
+  const std::string query = "?url=" + percent_encoded(url) + "&reason=" + reason;
+  const std::size_t root = page.find("<html");
+  if (root != std::string::npos) page.insert(root + 5, " data-shell-query=\"" + query + "\"");
+  std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n",
+               reason);
+  failed_url_ = url;
+  expecting_fallback_ = true;
+  view_->NavigateToString(widen(page).c_str());
+  retry_delay_s_ = retry_delay_s_ == 0 ? kFirstRetryS : std::min(retry_delay_s_ * 2, kLastRetryS);
+  cancel_retry();
+  std::weak_ptr<bool> alive = alive_;
+  retry_timer_ = SetTimer(nullptr, 0, static_cast<UINT>(retry_delay_s_) * 1000, &on_timer);
+  timers()[retry_timer_] = [this, alive] {
+    if (alive.expired()) return;
+    retry_timer_ = 0;
+    if (showing_fallback_ && view_ && !failed_url_.empty()) {
+      current_url_ = widen(failed_url_);
+      view_->Navigate(current_url_.c_str());
+    }
+  };
+}
+
+void WebViewHost::cancel_retry() {
+  if (retry_timer_ == 0) return;
+  KillTimer(nullptr, retry_timer_);
+  timers().erase(retry_timer_);
+  retry_timer_ = 0;
+}
+
+}  // namespace shell::platform::win32

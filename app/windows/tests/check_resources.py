@@ -10,7 +10,7 @@ import sys
 
 import pefile
 
-SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "dwmapi.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
+SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "dwmapi.dll", "gdi32.dll", "iphlpapi.dll", "kernel32.dll", "msvcrt.dll",
                "normaliz.dll", "ole32.dll", "shell32.dll", "user32.dll"}
 MANIFEST = ('<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"><dependency>'
             '<dependentAssembly><assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" '

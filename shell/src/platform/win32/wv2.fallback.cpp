@@ -3,8 +3,14 @@
 // served on this platform. The failed address and why travel as the query the page reads, on its
 // root element's data-shell-query attribute (a document made from text has no address of its own).
 // The page's calls count as calls of the local origin while it is shown. The address is tried
-// again after 2 s, then twice as long each time, up to a minute; a successful load ends the tries.
+// again after 2 s, then twice as long each time, up to a minute, and at once when a network
+// interface changes (a network comes back); a successful load ends the tries.
+#include <winsock2.h>
+// After winsock2.h:
+#include <ws2ipdef.h>
 #include <windows.h>
+// After windows.h:
+#include <iphlpapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +84,7 @@ void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventA
     if (detail::is_home_or_local(rules_, loading_url_)) {
       retry_delay_s_ = 0;
       cancel_retry();
+      stop_watching_network();
     }
     return;
   }
@@ -107,11 +114,38 @@ void WebViewHost::show_fallback(const std::string& url, const char* reason) {
   timers()[retry_timer_] = [this, alive] {
     if (alive.expired()) return;
     retry_timer_ = 0;
-    if (showing_fallback_ && view_ && !failed_url_.empty()) {
-      current_url_ = widen(failed_url_);
-      view_->Navigate(current_url_.c_str());
-    }
+    retry_now();
   };
+  watch_network();
+}
+
+void WebViewHost::retry_now() {
+  if (!showing_fallback_ || !view_ || failed_url_.empty()) return;
+  cancel_retry();
+  current_url_ = widen(failed_url_);
+  view_->Navigate(current_url_.c_str());
+}
+
+void WebViewHost::watch_network() {
+  if (network_watch_ != nullptr) return;
+  // Called on a thread of the system's; the host outlives it (the watch is cancelled, and waited
+  // for, in the destructor).
+  auto on_change = [](PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
+    auto* self = static_cast<WebViewHost*>(context);
+    std::weak_ptr<bool> alive = self->alive_;
+    self->backend_->post([self, alive] {
+      if (!alive.expired()) self->retry_now();
+    });
+  };
+  if (NotifyIpInterfaceChange(AF_UNSPEC, on_change, this, FALSE, &network_watch_) != NO_ERROR) {
+    network_watch_ = nullptr;
+  }
+}
+
+void WebViewHost::stop_watching_network() {
+  if (network_watch_ == nullptr) return;
+  CancelMibChangeNotify2(network_watch_);
+  network_watch_ = nullptr;
 }
 
 void WebViewHost::cancel_retry() {

@@ -305,6 +305,7 @@ Result<> WebViewHost::open_devtools() {
 WebViewHost::~WebViewHost() {
   *alive_ = false;
   cancel_retry();
+  stop_watching_network();
   view_.reset();
   if (controller_) controller_->Close();
   controller_.reset();

@@ -67,6 +67,9 @@ class WebViewHost {
   // The program's own page in place of `url`, which failed to load for `reason`; a try again later.
   void show_fallback(const std::string& url, const char* reason);
   void cancel_retry();
+  void retry_now();  // while the program's own page shows
+  void watch_network();
+  void stop_watching_network();
   // Whether a document's address is that of a document made from text (the program's own page).
   [[nodiscard]] bool is_fallback_document(const std::string& url) const;
   void reply(std::int64_t id, bool ok, const std::string& body);
@@ -103,6 +106,7 @@ class WebViewHost {
   bool showing_fallback_ = false;    // the program's own page is the top document
   int retry_delay_s_ = 0;
   UINT_PTR retry_timer_ = 0;
+  HANDLE network_watch_ = nullptr;  // interface changes, while the program's own page shows
   int unread_ = 0;
   TaskbarBadge badge_;
   detail::NewWindowLimiter new_windows_;

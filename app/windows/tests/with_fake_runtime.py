@@ -200,6 +200,63 @@ def main():
     expect(overlays == ["overlay 16x16 3 unread messages", "overlay 16x16 1 unread message", "overlay none"],
            f"the taskbar overlay did not follow the unread count: {overlays}")
 
+    def run(name, scenario, **extra):
+        with open(scenario_path, "w") as f:
+            f.write(scenario)
+        if os.path.exists(log_path):
+            os.remove(log_path)
+        done = subprocess.run(["wine", exe], env=dict(env, **extra), capture_output=True, text=True, timeout=120)
+        lines = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+        print(f"fake-runtime: {name} run, exit status {done.returncode}")
+        for line in lines:
+            print("  |", line[:200])
+        return done, lines
+
+    # The window is asked to close while the microphone question is open: the question's answer
+    # finds the web view gone, and the page gets a refusal; the program ends normally.
+    closed, log = run("question", f"question_close\t{ORIGIN}/\n")
+    expect(closed.returncode == 0, f"closing during the question: exit status {closed.returncode}")
+    expect(f"permission {ORIGIN}/ 1 state 2" in log and "deferral complete permission" in log,
+           "the question's request was not refused and completed after the window closed")
+    # The page has the keyboard focus once the web view exists: typing needs no click first.
+    expect("focus" in log[index("create controller"):] if "create controller" in log else False,
+           "the web view was not given the keyboard focus when it was made")
+
+    # Creating the web view fails once: tried again, and the program goes on.
+    retried, log = run("retry", f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n", FAKE_WEBVIEW2_FAIL="controller:1")
+    expect(retried.returncode == 0 and log.count("create controller") == 2 and "reply " in " ".join(log),
+           f"a failed web view creation was not tried again ({retried.returncode}, {log.count('create controller')} tries)")
+
+    # It keeps failing: no blank window; the "Error" dialog, then exit status 101 and one line.
+    for step in ("environment", "controller"):
+        with open(scenario_path, "w") as f:
+            f.write("")
+        started = time.monotonic()
+        failing = subprocess.Popen(["wine", exe], env=dict(env, FAKE_WEBVIEW2_FAIL=f"{step}:2"),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        dialog = []
+        while not dialog and time.monotonic() - started < 60 and failing.poll() is None:
+            time.sleep(0.2)
+            dialog = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Error$"],
+                                    capture_output=True, text=True).stdout.split()
+        expect(bool(dialog), f"{step} failing twice: no window titled \"Error\" appeared")
+        if dialog:
+            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velmoran Chat$"],
+                                   capture_output=True, text=True).stdout.split()
+            expect(not shown, f"{step} failing twice: the blank main window is still shown")
+            subprocess.run(["xdotool", "key", "--window", dialog[0], "Return"])
+        try:
+            _, stderr = failing.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            failing.kill()
+            _, stderr = failing.communicate()
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)  # nothing of this run reaches the next
+        lines = [line for line in stderr.splitlines() if line.strip()]
+        print(f"fake-runtime: {step} failing twice: exit status {failing.returncode}, stderr {lines}")
+        expect(failing.returncode == 101, f"{step} failing twice: exit status {failing.returncode}, not 101")
+        expect(len(lines) == 1 and lines[0].startswith("error: the web view") and "(0x8007139f)" in lines[0],
+               f"{step} failing twice: stderr is not one line with the error: {lines}")
+
     if failures:
         print("fake-runtime: the program's stderr:\n" + program.stderr[-3000:])
     for failure in failures:

@@ -39,6 +39,19 @@ void show_missing_runtime_dialog(HWND owner) {
   TaskDialogIndirect(&config, &button, nullptr, nullptr);
 }
 
+void show_error_dialog(HWND owner, const std::wstring& text) {
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof(config);
+  config.hwndParent = owner;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = L"Error";
+  config.pszMainIcon = TD_ERROR_ICON;
+  config.pszContent = text.c_str();
+  int button = 0;
+  TaskDialogIndirect(&config, &button, nullptr, nullptr);
+}
+
 void register_window_class(const wchar_t* name, WNDPROC procedure, UINT style, HCURSOR cursor) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"ShellWindow";
 constexpr wchar_t kEdgeClass[] = L"ShellResizeEdge";
-constexpr UINT kLayoutMessage = WM_APP + 1;
 
 RECT work_area_of(HWND hwnd) {
   MONITORINFO info{};
@@ -49,6 +48,7 @@ Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec
     }
     char code[16];
     std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(web.error()));
+    show_error_dialog(nullptr, L"The WebView2 runtime could not be started (" + widen(code) + L").");
     return fail(std::string("the WebView2 runtime could not be started (") + code + ")");
   }
   self->web_ = std::move(*web);
@@ -264,7 +264,8 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (web_) web_->parent_moved();
       break;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE && web_) web_->focus();
+      // The page keeps the keyboard focus; the default handling would give it to the frame.
+      if (LOWORD(wparam) != WA_INACTIVE && web_ && web_->focus()) return 0;
       break;
     case WM_DPICHANGED: {
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);

@@ -53,8 +53,16 @@ void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args)
         allow = known->second;
       } else {
         const std::wstring question = L"Allow " + widen(origin) + L" to use your microphone and camera?";
-        allow = MessageBoxW(parent_, question.c_str(), L"Permission",
-                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        const int answer =
+            MessageBoxW(parent_, question.c_str(), L"Permission", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        // The question's loop ran the window's messages: a close may have taken this host away
+        // meanwhile. Then the page is gone as well, and nothing is allowed.
+        if (alive.expired()) {
+          held->put_State(kPermissionDeny);
+          deferral->Complete();
+          return;
+        }
+        allow = answer == IDYES;
         media_answers_[origin] = allow;
       }
     }

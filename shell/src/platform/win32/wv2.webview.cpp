@@ -3,6 +3,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cctype>
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/win32/win32_ui.hpp"
@@ -126,10 +129,36 @@ HRESULT WebViewHost::create_environment() {
   return hr;
 }
 
+void WebViewHost::start_failed(const char* what, HRESULT error) {
+  // Tried once more, as the engine's documentation advises for a failed creation (a browser
+  // process that was still shutting down, a profile folder another instance held a moment ago).
+  if (!retried_start_) {
+    retried_start_ = true;
+    controller_.reset();
+    view_.reset();
+    std::weak_ptr<bool> alive = alive_;
+    backend_->post([this, alive] {
+      if (!alive.expired() && FAILED(create_environment())) start_failed("the web view could not be started", E_FAIL);
+    });
+    return;
+  }
+  // No blank, captionless window is left behind: it goes, the user is told, the program ends as a
+  // failed start does.
+  char code[16];
+  std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(error));
+  const std::string line = std::string(what) + " (" + code + ")";
+  std::fprintf(stderr, "error: %s\n", line.c_str());
+  std::fflush(stderr);
+  ShowWindow(parent_, SW_HIDE);
+  std::string text = line;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  show_error_dialog(nullptr, widen(text + "."));
+  ExitProcess(101);
+}
+
 void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* environment) {
   if (FAILED(error) || environment == nullptr) {
-    std::fprintf(stderr, "error: the web view's environment could not be created (0x%08lx)\n",
-                 static_cast<unsigned long>(error));
+    start_failed("the web view's environment could not be created", FAILED(error) ? error : E_POINTER);
     return;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -144,8 +173,7 @@ void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* enviro
 
 void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controller) {
   if (FAILED(error) || controller == nullptr) {
-    std::fprintf(stderr, "error: the web view could not be created (0x%08lx)\n",
-                 static_cast<unsigned long>(error));
+    start_failed("the web view could not be created", FAILED(error) ? error : E_POINTER);
     return;
   }
   controller->AddRef();
@@ -201,6 +229,10 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
 
   controller->put_Bounds(bounds_);
   controller->put_IsVisible(visible_ ? TRUE : FALSE);
+  // Typing reaches the page without a click first; the frame's edges go back above the engine's
+  // window, which has just been made.
+  if (GetForegroundWindow() == parent_) controller->MoveFocus(kMoveFocusProgrammatic);
+  PostMessageW(parent_, kLayoutMessage, 0, 0);
 
   // The first page is loaded only once every script is in force.
   scripts_pending_ = scripts_.size();
@@ -273,8 +305,8 @@ void WebViewHost::parent_moved() {
   if (controller_) controller_->NotifyParentWindowPositionChanged();
 }
 
-void WebViewHost::focus() {
-  if (controller_) controller_->MoveFocus(kMoveFocusProgrammatic);
+bool WebViewHost::focus() {
+  return controller_ && SUCCEEDED(controller_->MoveFocus(kMoveFocusProgrammatic));
 }
 
 Result<> WebViewHost::navigate(const std::string& url) {

@@ -42,7 +42,7 @@ class WebViewHost {
   void fit(const RECT& client);  // the web view fills this part of the parent's client area
   void set_visible(bool visible);
   void parent_moved();
-  void focus();
+  bool focus();  // true when the page has the keyboard focus now
   Result<> navigate(const std::string& url);
   Result<> post_json(const std::string& json);
   Result<> open_devtools();
@@ -53,6 +53,8 @@ class WebViewHost {
       : parent_(parent), events_(&events), backend_(&backend) {}
   HRESULT create_environment();
   void on_environment(HRESULT error, wv2::ICoreWebView2Environment* environment);
+  // Creating the web view failed after start-up: one more try, then the error dialog and exit 101.
+  void start_failed(const char* what, HRESULT error);
   void on_controller(HRESULT error, wv2::ICoreWebView2Controller* controller);
   void script_added();
   void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
@@ -120,6 +122,7 @@ class WebViewHost {
   bool visible_ = true;
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
   ULONGLONG last_crash_ = 0;
+  bool retried_start_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -20,6 +20,10 @@
 //   fail  <web error status>     the top-level navigation under way fails
 //   title  <text>                the document's title becomes <text>
 //   sleep  <ms>                  the steps after it come that much later
+//   question_close  <URI>        a microphone request; while its question is open the window is
+//                                asked to close, then the question is answered yes
+// FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
+// times (with ERROR_INVALID_STATE).
 //   iconic            logs whether the parent window is minimised
 //   zoomed            logs whether the parent window is maximised
 //   window            logs the parent window's title, size of its big icon, and frame styles
@@ -95,6 +99,20 @@ void defer(std::function<void()> task, UINT ms = 10) {
 }
 
 constexpr IID kIidArgs{};  // args objects are not asked for by IID
+
+// Whether the creation step `what` is to fail this time (FAKE_WEBVIEW2_FAIL).
+bool fails(const std::string& what) {
+  static std::map<std::string, int> failed;
+  const char* setting = std::getenv("FAKE_WEBVIEW2_FAIL");
+  if (setting == nullptr) return false;
+  const std::string text = setting;
+  if (text.rfind(what + ":", 0) != 0) return false;
+  const int times = std::atoi(text.c_str() + what.size() + 1);
+  if (failed[what] >= times) return false;
+  ++failed[what];
+  log("fail " + what);
+  return true;
+}
 
 using shell::platform::win32::wv2::ComObject;
 
@@ -558,6 +576,19 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     } else if (what == "title" && step.size() == 2) {
       title_ = step[1];
       if (title_changed_ != nullptr) title_changed_->Invoke(this, nullptr);
+    } else if (what == "question_close" && step.size() == 2 && permission_ != nullptr) {
+      auto* args = new FakePermissionArgs(step[1], 1);
+      permission_->Invoke(this, args);
+      args->Release();
+      HWND parent = parent_;
+      defer([parent] { PostMessageW(parent, WM_CLOSE, 0, 0); }, 400);
+      defer(
+          [] {
+            HWND question = FindWindowW(L"#32770", L"Permission");
+            log(std::string("question ") + (question != nullptr ? "still open" : "gone"));
+            if (question != nullptr) PostMessageW(question, WM_COMMAND, IDYES, 0);
+          },
+          1200);
     } else if (what == "iconic") {
       log(std::string("iconic ") + (IsIconic(parent_) ? "1" : "0"));
     } else if (what == "window") {
@@ -611,7 +642,10 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
         std::to_string(bounds.bottom - bounds.top));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override {
+    log("focus");
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close() override {
     log("close");
@@ -635,7 +669,13 @@ class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironmen
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log("create controller");
     handler->AddRef();
-    defer([parent, handler] {
+    const bool failing = fails("controller");
+    defer([parent, handler, failing] {
+      if (failing) {
+        handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+        handler->Release();
+        return;
+      }
       auto* controller = new FakeController(parent);
       handler->Invoke(S_OK, controller);
       controller->Release();
@@ -661,6 +701,13 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     CoRegisterClassObject(CLSID_TaskbarList, &taskbar, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &registration);
   }
   handler->AddRef();
+  if (fails("environment")) {
+    defer([handler] {
+      handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+      handler->Release();
+    });
+    return S_OK;
+  }
   defer([handler] {
     auto* environment = new FakeEnvironment();
     handler->Invoke(S_OK, environment);

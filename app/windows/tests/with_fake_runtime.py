@@ -222,6 +222,23 @@ def main():
     expect("focus" in log[index("create controller"):] if "create controller" in log else False,
            "the web view was not given the keyboard focus when it was made")
 
+    # Presses as the user makes them, over the engine's window: the title bar's move starts only
+    # while the button is down, at the cursor; a press at each edge and corner starts the frame's
+    # sizing there.
+    edges = [("1", "400"), ("-2", "400"), ("640", "1"), ("640", "-2"), ("1", "1"), ("-2", "1"), ("1", "-2"),
+             ("-2", "-2")]
+    dragged, log = run("presses", f"call\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\n"
+                       f"press_at\t300\t18\ncall\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\nrelease\n"
+                       + "".join(f"press_at\t{x}\t{y}\nsleep\t200\nrelease\n" for x, y in edges)
+                       + f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
+    expect(dragged.returncode == 0, f"presses: exit status {dragged.returncode}")
+    moves = [i for i, line in enumerate(log) if line.startswith("system move")]
+    expect(len(moves) == 1 and log[moves[0]] == "system move at the cursor" and moves[0] > index("press at 300,18"),
+           f"the move-drag: {[log[i] for i in moves]}, not one system move at the cursor while the button was down")
+    sizes = [line for line in log if line.startswith("system size")]
+    expect(sizes == [f"system size {code}" for code in (10, 11, 12, 15, 13, 14, 16, 17)],
+           f"presses at the edges and corners over the engine's window: {sizes}")
+
     # Creating the web view fails once: tried again, and the program goes on.
     retried, log = run("retry", f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n", FAKE_WEBVIEW2_FAIL="controller:1")
     expect(retried.returncode == 0 and log.count("create controller") == 2 and "reply " in " ".join(log),

@@ -220,9 +220,22 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
 }
 
 LRESULT CALLBACK Win32Window::edge_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // An edge window lies above the engine's window, which would take a press as its own: it answers
+  // with the frame's own edge or corner code (the system shows the sizing cursor for it), and a
+  // press on it starts the frame's sizing, not its own.
   switch (message) {
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;  // the frame beneath answers with the edge code
+    case WM_NCHITTEST: {
+      const LRESULT code = SendMessageW(GetParent(hwnd), WM_NCHITTEST, 0, lparam);
+      return code >= HTLEFT && code <= HTBOTTOMRIGHT ? code : HTTRANSPARENT;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      if (wparam >= HTLEFT && wparam <= HTBOTTOMRIGHT) {
+        ReleaseCapture();
+        PostMessageW(GetParent(hwnd), WM_NCLBUTTONDOWN, wparam, lparam);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

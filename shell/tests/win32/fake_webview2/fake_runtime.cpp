@@ -3,7 +3,10 @@
 // loader calls and answers with fake environment, controller, web view and settings objects that
 // log what the program asks of them. Once the program has navigated, it plays a scenario (a file
 // of steps) as the page would: page calls through the web-message handler, new-window and
-// permission requests, a browser-process crash, a failed load, title changes. It also stands in
+// permission requests, a browser-process crash, a failed load, title changes. Like the engine's, its
+// web view has a window of its own over the whole client area, which takes presses as its own and
+// tells its parent nothing of its creation. The frame's presses that start the system's move or
+// sizing are logged (and go no further: no modal loop starts). It also stands in
 // for the taskbar (the shell's list of taskbar buttons) and logs the overlay icons it is given.
 // The log and the scenario are files named by the environment variables FAKE_WEBVIEW2_LOG and
 // FAKE_WEBVIEW2_SCENARIO.
@@ -20,6 +23,8 @@
 //   fail  <web error status>     the top-level navigation under way fails
 //   title  <text>                the document's title becomes <text>
 //   sleep  <ms>                  the steps after it come that much later
+//   press_at  <x>  <y>           the primary button goes down there (client coordinates), as input
+//   release                      and up again
 //   question_close  <URI>        a microphone request; while its question is open the window is
 //                                asked to close, then the question is answered yes
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
@@ -31,6 +36,7 @@
 #include <windows.h>
 // After windows.h:
 #include <shobjidl.h>
+#include <windowsx.h>
 
 #include <atomic>
 #include <cstdio>
@@ -576,6 +582,27 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     } else if (what == "title" && step.size() == 2) {
       title_ = step[1];
       if (title_changed_ != nullptr) title_changed_->Invoke(this, nullptr);
+    } else if (what == "press_at" && step.size() == 3) {
+      POINT point{std::stoi(step[1]), std::stoi(step[2])};
+      if (point.x < 0 || point.y < 0) {  // from the far edges
+        RECT client{};
+        GetClientRect(parent_, &client);
+        if (point.x < 0) point.x += client.right;
+        if (point.y < 0) point.y += client.bottom;
+      }
+      ClientToScreen(parent_, &point);
+      SetCursorPos(point.x, point.y);
+      INPUT input{};
+      input.type = INPUT_MOUSE;
+      input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      SendInput(1, &input, sizeof(input));
+      log("press at " + step[1] + "," + step[2]);
+    } else if (what == "release") {
+      INPUT input{};
+      input.type = INPUT_MOUSE;
+      input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      SendInput(1, &input, sizeof(input));
+      log("release");
     } else if (what == "question_close" && step.size() == 2 && permission_ != nullptr) {
       auto* args = new FakePermissionArgs(step[1], 1);
       permission_->Invoke(this, args);
@@ -627,11 +654,57 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   ICoreWebView2DocumentTitleChangedEventHandler* title_changed_ = nullptr;
 };
 
+LRESULT CALLBACK engine_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_LBUTTONDOWN) log("engine press");
+  if (message == WM_NCHITTEST) return HTCLIENT;
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+WNDPROC g_frame_proc = nullptr;
+LRESULT CALLBACK frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCLBUTTONDOWN) {
+    if (wparam == HTCAPTION) {
+      POINT cursor{};
+      GetCursorPos(&cursor);
+      const bool at_cursor = GET_X_LPARAM(lparam) == cursor.x && GET_Y_LPARAM(lparam) == cursor.y;
+      log(std::string("system move ") + (at_cursor ? "at the cursor" : "elsewhere"));
+      return 0;
+    }
+    if (wparam >= HTLEFT && wparam <= HTBOTTOMRIGHT) {
+      log("system size " + std::to_string(wparam));
+      return 0;
+    }
+  }
+  return CallWindowProcW(g_frame_proc, hwnd, message, wparam, lparam);
+}
+
+HWND make_engine_window(HWND parent) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &engine_window_proc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"FakeEngineWindow";
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassW(&window_class);
+    registered = true;
+  }
+  if (g_frame_proc == nullptr) {
+    g_frame_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frame_proc)));
+  }
+  RECT client{};
+  GetClientRect(parent, &client);
+  return CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"FakeEngineWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
+                         0, client.right, client.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 class FakeController final : public ComObject<StubController<>, kIidController> {
  public:
-  explicit FakeController(HWND parent) : view_(new FakeWebView(parent)) {}
+  explicit FakeController(HWND parent) : view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {}
   ~FakeController() override {
     if (view_ != nullptr) view_->Release();
+    if (engine_ != nullptr) DestroyWindow(engine_);
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
     log(std::string("visible ") + (visible ? "1" : "0"));
@@ -640,6 +713,10 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     log("bounds " + std::to_string(bounds.right - bounds.left) + "x" +
         std::to_string(bounds.bottom - bounds.top));
+    if (engine_ != nullptr) {
+      SetWindowPos(engine_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override {
@@ -649,6 +726,8 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close() override {
     log("close");
+    if (engine_ != nullptr) DestroyWindow(engine_);
+    engine_ = nullptr;
     if (view_ != nullptr) view_->release_handlers();
     return S_OK;
   }
@@ -660,6 +739,7 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
 
  private:
   FakeWebView* view_;
+  HWND engine_ = nullptr;
 };
 
 class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironment> {

@@ -17,16 +17,30 @@ class FakeRuntimeProbe final : public wv2::RuntimeProbe {
  public:
   std::map<std::pair<HKEY, std::wstring>, std::wstring> values;  // (root, value name) -> text
   std::set<std::wstring> files;
+  std::map<std::pair<HKEY, std::wstring>, std::wstring> channels;  // (root, channel GUID) -> folder
+  std::map<std::wstring, std::wstring> variables;
   std::vector<std::wstring> keys_read;
 
   std::optional<std::wstring> read_string(HKEY root, const std::wstring& key,
                                           const std::wstring& value) override {
     keys_read.push_back(key);
+    for (const auto& [where, folder] : channels) {
+      if (where.first == root && key.ends_with(where.second) && value == L"EBWebView") return folder;
+    }
+    if (!key.ends_with(kStable)) return std::nullopt;
     auto it = values.find({root, value});
     if (it == values.end()) return std::nullopt;
     return it->second;
   }
   bool file_exists(const std::wstring& path) override { return files.contains(path); }
+  std::optional<std::wstring> environment(const std::wstring& name) override {
+    auto it = variables.find(name);
+    if (it == variables.end()) return std::nullopt;
+    return it->second;
+  }
+  std::wstring program_folder() override { return L"C:\\Program Files\\Velmoran Chat"; }
+
+  static constexpr wchar_t kStable[] = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 };
 
 const std::wstring kFolder = L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\120.0.2210.91";
@@ -80,6 +94,60 @@ TEST(RuntimeSearch, FindsTheStableRuntimeMachineWideThenPerUser) {
     }
     for (const auto& key : probe.keys_read) {
       EXPECT_EQ(key, L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}");
+    }
+  }
+}
+
+TEST(RuntimeSearch, AFixedFolderOrThePreviewChannelsOnlyWhenTheEnvironmentAsks) {
+  const std::wstring beta = L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
+  const std::wstring canary = L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}";
+  const std::wstring beta_folder = L"C:\\u\\EdgeWebView Beta\\Application\\131.0.2903.9";
+  const std::wstring beta_dll = beta_folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  const std::wstring canary_folder = L"C:\\u\\EdgeWebView SxS\\Application\\133.0.3000.0";
+  const std::wstring canary_dll = canary_folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  const std::wstring fixed_dll = L"D:\\runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  const std::wstring relative_dll =
+      L"C:\\Program Files\\Velmoran Chat\\runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+  struct Case {
+    const char* what;
+    std::map<std::wstring, std::wstring> variables;
+    bool stable, beta, canary;  // installed per user
+    std::set<std::wstring> files;
+    std::optional<std::wstring> found;
+    int type = 0;
+  };
+  const Case cases[] = {
+      {"a beta install alone is not used unasked", {}, false, true, false, {beta_dll}, std::nullopt},
+      {"stable first, then the previews", {{L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"0"}}, false, true, false,
+       {beta_dll}, beta_dll},
+      {"stable wins when it is there", {{L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"0"}}, true, true, false,
+       {kDll, beta_dll}, kDll},
+      {"canary first when asked", {{L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1"}}, true, true, true,
+       {kDll, beta_dll, canary_dll}, canary_dll},
+      {"a fixed folder", {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"D:\\runtime\\"}}, true, false, false,
+       {kDll, fixed_dll}, fixed_dll, 1},
+      {"a fixed folder beside the program", {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"runtime"}}, false, false,
+       false, {relative_dll}, relative_dll, 1},
+      {"a fixed folder without the runtime: no installed one stands in",
+       {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"D:\\empty"}}, true, false, false, {kDll}, std::nullopt},
+      {"an empty fixed folder is no override", {{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L""}}, true, false, false,
+       {kDll}, kDll},
+  };
+  for (const Case& c : cases) {
+    FakeRuntimeProbe probe;
+    probe.variables = c.variables;
+    if (c.stable) probe.values[{HKEY_LOCAL_MACHINE, L"EBWebView"}] = kFolder;
+    if (c.beta) probe.channels[{HKEY_CURRENT_USER, beta}] = beta_folder;
+    if (c.canary) probe.channels[{HKEY_CURRENT_USER, canary}] = canary_folder;
+    probe.files = c.files;
+    auto found = wv2::find_runtime(probe);
+    if (c.found) {
+      ASSERT_TRUE(found) << c.what;
+      EXPECT_EQ(found->dll_path, *c.found) << c.what;
+      EXPECT_EQ(found->runtime_type, c.type) << c.what;
+    } else {
+      ASSERT_FALSE(found) << c.what;
+      EXPECT_EQ(found.error(), wv2::kRuntimeNotFound) << c.what;
     }
   }
 }

@@ -1,13 +1,18 @@
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 
 #include "platform/win32/wv2_loader.hpp"
 
 namespace shell::platform::win32::wv2 {
 namespace {
 
-constexpr wchar_t kStableClientState[] =
-    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr wchar_t kClientState[] = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\";
+// Stable, beta, dev, canary.
+constexpr std::array<const wchar_t*, 4> kChannels{
+    L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}", L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}",
+    L"{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}", L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}"};
+constexpr wchar_t kDllInFolder[] = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 constexpr std::array<unsigned, 4> kMinimumVersion{86, 0, 616, 0};
 
 using CreateInternal = HRESULT(STDMETHODCALLTYPE*)(
@@ -65,9 +70,59 @@ std::optional<std::array<unsigned, 4>> parse_runtime_version(std::wstring_view t
   return parts;
 }
 
+std::optional<std::wstring> SystemRuntimeProbe::environment(const std::wstring& name) {
+  const DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(), size);
+  if (length == 0 || length >= size) return std::nullopt;
+  value.resize(length);
+  return value;
+}
+
+std::wstring SystemRuntimeProbe::program_folder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return L".";
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+static std::optional<RuntimeLocation> find_in_channel(RuntimeProbe& probe, const std::wstring& key);
+
 std::expected<RuntimeLocation, HRESULT> find_runtime(RuntimeProbe& probe) {
+  if (auto fixed = probe.environment(kFixedRuntimeFolderVariable); fixed && !fixed->empty()) {
+    std::wstring folder = *fixed;
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    const bool absolute = folder.size() >= 2 && (folder[1] == L':' || (folder[0] == L'\\' && folder[1] == L'\\'));
+    if (!absolute) folder = probe.program_folder() + L"\\" + folder;
+    std::wstring dll = folder + kDllInFolder;
+    // Named on purpose: no installed runtime stands in for it.
+    if (!probe.file_exists(dll)) return std::unexpected(kRuntimeNotFound);
+    return RuntimeLocation{std::move(dll), {}, 1};
+  }
+  std::vector<const wchar_t*> channels{kChannels[0]};
+  if (auto preference = probe.environment(kChannelPreferenceVariable)) {
+    channels.assign(kChannels.begin(), kChannels.end());
+    if (*preference == L"1") std::reverse(channels.begin(), channels.end());
+  }
+  for (const wchar_t* channel : channels) {
+    if (auto found = find_in_channel(probe, std::wstring(kClientState) + channel)) return *found;
+  }
+  return std::unexpected(kRuntimeNotFound);
+}
+
+// The runtime of one channel, machine-wide first, then per user.
+static std::optional<RuntimeLocation> find_in_channel(RuntimeProbe& probe, const std::wstring& key) {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    auto folder = probe.read_string(root, kStableClientState, L"EBWebView");
+    auto folder = probe.read_string(root, key, L"EBWebView");
     if (!folder) continue;
     // Registry strings may carry their terminating NULs and a trailing separator.
     while (!folder->empty() &&
@@ -78,11 +133,11 @@ std::expected<RuntimeLocation, HRESULT> find_runtime(RuntimeProbe& probe) {
     std::size_t slash = folder->find_last_of(L"\\/");
     auto version = parse_runtime_version(slash == std::wstring::npos ? *folder : folder->substr(slash + 1));
     if (!version || *version < kMinimumVersion) continue;
-    std::wstring dll = *folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+    std::wstring dll = *folder + kDllInFolder;
     if (!probe.file_exists(dll)) continue;
-    return RuntimeLocation{std::move(dll), *version};
+    return RuntimeLocation{std::move(dll), *version, 0};
   }
-  return std::unexpected(kRuntimeNotFound);
+  return std::nullopt;
 }
 
 HRESULT create_environment(const RuntimeLocation& runtime, const std::wstring& user_data_folder,
@@ -94,8 +149,8 @@ HRESULT create_environment(const RuntimeLocation& runtime, const std::wstring& u
   auto create = reinterpret_cast<CreateInternal>(
       reinterpret_cast<void*>(GetProcAddress(module, "CreateWebViewEnvironmentWithOptionsInternal")));
   if (create == nullptr) return HRESULT_FROM_WIN32(GetLastError());
-  // 1: the value every known caller passes; 0: an installed (not fixed-version) runtime.
-  return create(TRUE, 0, user_data_folder.empty() ? nullptr : user_data_folder.c_str(), options, handler);
+  // 1: the value every known caller passes; then whether the runtime is installed or a folder.
+  return create(TRUE, runtime.runtime_type, user_data_folder.empty() ? nullptr : user_data_folder.c_str(), options, handler);
 }
 
 }  // namespace shell::platform::win32::wv2

@@ -26,6 +26,10 @@ class RuntimeProbe {
   virtual std::optional<std::wstring> read_string(HKEY root, const std::wstring& key,
                                                   const std::wstring& value) = 0;
   [[nodiscard]] virtual bool file_exists(const std::wstring& path) = 0;
+  // An environment variable's value, or nothing when it is not set.
+  virtual std::optional<std::wstring> environment(const std::wstring& name) = 0;
+  // The folder of the running program, without a trailing separator.
+  virtual std::wstring program_folder() = 0;
 };
 
 // The real registry and file system.
@@ -34,15 +38,26 @@ class SystemRuntimeProbe final : public RuntimeProbe {
   std::optional<std::wstring> read_string(HKEY root, const std::wstring& key,
                                           const std::wstring& value) override;
   [[nodiscard]] bool file_exists(const std::wstring& path) override;
+  std::optional<std::wstring> environment(const std::wstring& name) override;
+  std::wstring program_folder() override;
 };
 
 struct RuntimeLocation {
   std::wstring dll_path;
-  std::array<unsigned, 4> version{};
+  std::array<unsigned, 4> version{};  // all 0 for a fixed-version folder
+  int runtime_type = 0;               // 0: an installed runtime; 1: a fixed-version folder
 };
 
-// The stable channel, machine-wide first, then per user. The version (the folder's last
-// component) must be at least 86.0.616.0 and the DLL must exist. kRuntimeNotFound otherwise.
+// The runtime's documented overrides, read from the environment.
+inline constexpr wchar_t kFixedRuntimeFolderVariable[] = L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+inline constexpr wchar_t kChannelPreferenceVariable[] = L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE";
+
+// Where the runtime is. A fixed-version folder named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER (relative
+// to the program's folder unless absolute) is used alone, when set. Otherwise the stable channel,
+// machine-wide first, then per user; the preview channels (beta, dev, canary) only when
+// WEBVIEW2_RELEASE_CHANNEL_PREFERENCE is set: 0 searches stable first and then them, 1 canary first
+// and stable last. The version (the folder's last component) must be at least 86.0.616.0 and the
+// DLL must exist. kRuntimeNotFound otherwise.
 std::expected<RuntimeLocation, HRESULT> find_runtime(RuntimeProbe& probe);
 
 // "a.b.c.d" with four decimal numbers, or nothing.

@@ -261,7 +261,9 @@ def main():
             shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velmoran Chat$"],
                                    capture_output=True, text=True).stdout.split()
             expect(not shown, f"{step} failing twice: the blank main window is still shown")
-            subprocess.run(["xdotool", "key", "--window", dialog[0], "Return"])
+            # As a person does it: the dialog has the focus and the key comes from the keyboard (a key
+            # event sent to the window leaves Wine's key state behind for the next run's dialog).
+            subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0], "key", "Return"])
         try:
             _, stderr = failing.communicate(timeout=30)
         except subprocess.TimeoutExpired:

@@ -89,13 +89,15 @@ TEST_F(Win32Frame, WithoutDecorationsTheClientAreaIsTheWholeWindowAndTheEdgesRes
   for (const auto& [point, code] : cases)
     EXPECT_EQ(hit(hwnd, point.x, point.y), code) << point.x << "," << point.y;
 
-  // The edge windows lie along the rim above whatever fills the client area, and pass hit tests
-  // through to the frame.
+  // The edge windows lie along the rim above whatever fills the client area, and answer with the
+  // frame's own edge or corner code there (a press on them sizes the frame: the fake runtime's test).
   for (HWND edge : window->edges()) {
     EXPECT_TRUE(IsWindowVisible(edge));
     RECT rect{};
     GetWindowRect(edge, &rect);
-    EXPECT_EQ(SendMessageW(edge, WM_NCHITTEST, 0, MAKELPARAM(rect.left, rect.top)), HTTRANSPARENT);
+    const LRESULT code = SendMessageW(edge, WM_NCHITTEST, 0, MAKELPARAM(rect.left, rect.top));
+    EXPECT_EQ(code, hit(hwnd, rect.left, rect.top));
+    EXPECT_TRUE(code >= HTLEFT && code <= HTBOTTOMRIGHT) << code;
   }
   EXPECT_EQ(ChildWindowFromPointEx(hwnd, POINT{2, client.bottom / 2}, CWP_SKIPINVISIBLE), window->edges()[2]);
 }

@@ -1,8 +1,10 @@
 #include <windows.h>
 // After windows.h:
 #include <dwmapi.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
+#include "platform/win32/win32_maximized_area.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/win32_window.hpp"
 
@@ -20,6 +22,28 @@ RECT work_area_of(HWND hwnd) {
 }
 
 }  // namespace
+
+RECT maximized_area_for(const RECT& proposed) {
+  HMONITOR monitor = MonitorFromRect(&proposed, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(monitor, &info)) return proposed;
+  AutoHideEdges autohide;
+  APPBARDATA state{};
+  state.cbSize = sizeof(state);
+  if ((SHAppBarMessage(ABM_GETSTATE, &state) & ABS_AUTOHIDE) != 0) {
+    for (UINT edge : {ABE_LEFT, ABE_TOP, ABE_RIGHT, ABE_BOTTOM}) {
+      APPBARDATA bar{};
+      bar.cbSize = sizeof(bar);
+      bar.uEdge = edge;
+      bar.rc = info.rcMonitor;
+      if (SHAppBarMessage(ABM_GETAUTOHIDEBAREX, &bar) == 0) continue;
+      (edge == ABE_LEFT ? autohide.left : edge == ABE_TOP ? autohide.top : edge == ABE_RIGHT ? autohide.right
+                                                                                              : autohide.bottom) = true;
+    }
+  }
+  return maximized_area(info.rcWork, info.rcMonitor, autohide);
+}
 
 void Win32Window::register_classes() {
   register_window_class(kWindowClass, &Win32Window::window_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
@@ -105,6 +129,14 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
   if (hwnd == nullptr)
     return fail("the window could not be created (os error " + std::to_string(GetLastError()) + ")");
   self->hwnd_ = hwnd;
+  // The first size is in the DPI of the monitor the window opens on, which may not be the system's.
+  if (const UINT actual = GetDpiForWindow(hwnd); actual != 0 && actual != dpi) {
+    const double actual_factor = actual / 96.0;
+    RECT sized{0, 0, static_cast<LONG>(config.width * actual_factor), static_cast<LONG>(config.height * actual_factor)};
+    if (config.decorations) AdjustWindowRectExForDpi(&sized, style, FALSE, ex_style, actual);
+    SetWindowPos(hwnd, nullptr, 0, 0, sized.right - sized.left, sized.bottom - sized.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (!config.closable) EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   if (config.center) {
     RECT work = work_area_of(hwnd);
@@ -131,6 +163,11 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
     // The system's frame shadow stays unless the record turns it off.
     DWMNCRENDERINGPOLICY policy = DWMNCRP_DISABLED;
     DwmSetWindowAttribute(hwnd, DWMWA_NCRENDERING_POLICY, &policy, sizeof(policy));
+  } else if (!config.decorations) {
+    // Without its frame, a window gets the system's shadow and thin border on Windows 10 only when
+    // the frame reaches into the client area, by a pixel here (Windows 11 draws them anyway).
+    const MARGINS margins{0, 0, 1, 0};
+    DwmExtendFrameIntoClientArea(hwnd, &margins);
   }
   if (config.content_protected) {
     if (!SetWindowDisplayAffinity(hwnd, 0x11 /* exclude from capture */))
@@ -253,9 +290,13 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCALCSIZE:
       if (!decorated_ && wparam == TRUE) {
-        // The client area is the whole window; a maximised window stops at the work area, which its
-        // window rectangle overhangs by the frame's width.
-        if (IsZoomed(hwnd_)) reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] = work_area_of(hwnd_);
+        // The client area is the whole window; a maximised window stops at the work area of the
+        // monitor it is being maximised on (the proposed rectangle's, which its window rectangle
+        // overhangs by the frame's width), leaving an auto-hiding taskbar its pixel.
+        if (IsZoomed(hwnd_)) {
+          RECT& proposed = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0];
+          proposed = maximized_area_for(proposed);
+        }
         return 0;
       }
       break;

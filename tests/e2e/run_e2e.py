@@ -348,14 +348,21 @@ class EndToEnd(unittest.TestCase):
         xdotool("mousemove", str(wx + int(x)), str(wy + int(y)))
         time.sleep(0.1)
         if double:
-            # As a person does it: the first press is still held when the window hears of it.
-            for _ in range(2):
-                xdotool("mousedown", "1")
-                time.sleep(0.1)
-                xdotool("mouseup", "1")
-                time.sleep(0.06)
+            # As a person does it, in one input sequence: the first press is still held when the
+            # window hears of it, and the second follows within the double-click time.
+            xdotool("mousedown", "1", "sleep", "0.1", "mouseup", "1", "sleep", "0.06",
+                    "mousedown", "1", "sleep", "0.1", "mouseup", "1")
         else:
             xdotool("click", "1")
+
+    def double_click_until(self, x, y, done, what):
+        for attempt in range(3):
+            self.click(x, y, double=True)
+            try:
+                return wait_until(done, 4 if attempt < 2 else 10, what)
+            except AssertionError:
+                if attempt == 2:
+                    raise
 
     def button_center(self, index):
         # The controls sit at the header's right end: keep their distance from the right edge as the
@@ -565,12 +572,13 @@ class EndToEnd(unittest.TestCase):
         # The engine lets go of its script context for messages some seconds after the last one; the
         # program once crashed then.
         time.sleep(12)
-        self.assertIsNone(self.program.process.poll(), "the program ended after the flood")
+        self.assertIsNone(self.program.process.poll(), "the program ended after the flood: " + self.stderr_text()[-3000:])
         self.fixture.act(action="call", command="plugin:window|is_maximized")
         called = self.fixture.wait_for("called", 10)
         self.assertTrue(called["ok"])
         self.assertIn(called["value"], (True, False))
 
+    @unittest.skipIf("ASAN_OPTIONS" in os.environ, "AddressSanitizer keeps freed memory in quarantine")
     def test_08f_b_memory_returns_after_the_flood(self):
         # Our own process comes back to within 10% of its level before the flood. The web process
         # keeps pages of its script heap after the burst (it hands them back only under memory
@@ -850,12 +858,13 @@ class EndToEnd(unittest.TestCase):
             wait_until(lambda: "showing the program's own page" in self.stderr_text(), 20, "the program's own page")
             time.sleep(1.0)
             # The title bar works on our page: a double click on the header maximises and restores.
+            # (The page is shown anew after each failed try, which can swallow a double click that
+            # falls on that moment: as a user would, the test clicks again then, at most thrice.)
             x, y = 640, 18
-            self.click(x, y, double=True)
-            wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the window to maximise")
+            self.double_click_until(x, y, lambda: geometry(self.program.window)[2] == 1600, "the window to maximise")
             time.sleep(1.0)
-            self.click(x, y, double=True)
-            wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the window to restore")
+            self.double_click_until(x, y, lambda: geometry(self.program.window)[2:] == (1280, 800),
+                                    "the window to restore")
             self.assertIn("(refused)", self.stderr_text())
         finally:
             self.fixture.drain()

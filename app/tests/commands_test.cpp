@@ -50,22 +50,26 @@ TEST_F(CommandTable, EachCommandActsOnTheCallingWindowAndRepliesNull) {
     const char* command;
     std::vector<std::string> ops;
   };
+  // Each command is called twice, on the loop and off it: the whole recorded sequence is compared,
+  // so an operation the off-loop path dropped shows.
   const Case cases[] = {
-      {"minimize_window", {"minimize"}},
-      {"start_drag_window", {"start_dragging"}},
-      {"toggle_maximize_window", {"is_maximized", "maximize"}},
+      {"minimize_window", {"minimize", "minimize"}},
+      {"start_drag_window", {"start_dragging", "start_dragging"}},
+      {"toggle_maximize_window", {"is_maximized", "maximize", "is_maximized", "unmaximize"}},
   };
   for (const auto& [command, ops] : cases) {
+    Recorder::get().reset();
+    if (*main_->is_maximized()) {
+      ASSERT_TRUE(main_->unmaximize());
+    }
     Recorder::get().reset();
     for (bool on_loop : {true, false}) {
       auto answer = call(command, "{}", on_loop);
       EXPECT_TRUE(answer.settled && answer.ok) << command;
       EXPECT_EQ(answer.body, "null") << command;
+      shell_.on_loop([] {});  // let posted operations run
     }
-    shell_.on_loop([] {});  // let posted operations run
-    auto seen = ops_of("main");
-    ASSERT_GE(seen.size(), ops.size()) << command;
-    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<long>(ops.size())), ops) << command;
+    EXPECT_EQ(ops_of("main"), ops) << command;
     EXPECT_TRUE(ops_of("other").empty()) << command;
   }
 }

@@ -590,6 +590,32 @@ class EndToEnd(unittest.TestCase):
                         "the program's own memory did not come back after the flood")
         self.assertLess(after, before * 1.60, "the process tree's memory did not come back after the flood")
 
+    @unittest.skipIf("ASAN_OPTIONS" in os.environ, "AddressSanitizer keeps freed memory in quarantine")
+    def test_08f_c_a_second_flood_adds_little_and_leaving_the_page_gives_the_memory_back(self):
+        # A leak shows as growth per flood: a second flood of the same size in the same page may add
+        # at most 20 MB to the process tree over the first (measured: 2 MB). Leaving the page
+        # brings our own process back to within 10% of its level before the first flood.
+        parts_before_floods = getattr(type(self), "flood_parts", ({}, {}))[0]
+        self.assertIn("velmoran-chat", parts_before_floods)
+        first = memory_kib(self.program.process.pid)
+        self.fixture.drain()
+        self.fixture.act(action="flood")
+        flood = self.fixture.wait_for("flood", 240)
+        self.assertEqual(flood["counts"]["granted_ok"] + flood["counts"]["refused_ok"] + flood["counts"]["nested_ok"],
+                         100000)
+        time.sleep(3)
+        second = memory_kib(self.program.process.pid)
+        self.goto_service_page()
+        time.sleep(3)
+        parts = {}
+        memory_kib(self.program.process.pid, parts)
+        print(f"second flood: tree PSS {first} -> {second} KiB ({(second - first) / 1024:+.1f} MB); our process "
+              f"{parts_before_floods['velmoran-chat']} KiB before the floods, {parts['velmoran-chat']} KiB after "
+              f"leaving the page", file=sys.stderr)
+        self.assertLess(second - first, 20 * 1024, "the second flood grew the process tree: a leak per flood")
+        self.assertLess(parts["velmoran-chat"], parts_before_floods["velmoran-chat"] * 1.10,
+                        "our process did not come back after leaving the flooded page")
+
     def test_08f0_a_titlebar_tick_on_a_large_page(self):
         # A figure, not a timed assertion: the cost of one mount step on a page of 5,000 elements.
         self.fixture.drain()

@@ -1,12 +1,16 @@
 /* The floor for any WebKitGTK program: a window with one web view that loads a URL, trusting the
  * fixture's certificate for its host, and nothing else. Used by window-start for comparison.
- *   floor_webkit URL CERT HOST */
+ *   floor_webkit URL CERT HOST [no-gpu]
+ * With no-gpu, the web view never uses hardware acceleration: the setting velmoran-chat takes on a
+ * machine without a GPU render node. */
+#include <string.h>
+
 #include <webkit2/webkit2.h>
 
 static void destroyed(GtkWidget *w, gpointer d) { (void)w; (void)d; gtk_main_quit(); }
 
 int main(int argc, char **argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 5) return 2;
   gtk_init(NULL, NULL);
   WebKitWebContext *context = webkit_web_context_new();
   GError *error = NULL;
@@ -16,6 +20,10 @@ int main(int argc, char **argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   gtk_window_set_title(GTK_WINDOW(window), "floor");
   GtkWidget *view = webkit_web_view_new_with_context(context);
+  if (argc == 5 && strcmp(argv[4], "no-gpu") == 0) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(destroyed), NULL);
   gtk_widget_show_all(window);

@@ -70,10 +70,10 @@ void parse_all(benchmark::State& state, const std::vector<std::string>& urls) {
 }
 
 void BM_ParseCorpus(benchmark::State& state) { parse_all(state, corpus()); }
-BENCHMARK(BM_ParseCorpus);
+BENCHMARK(BM_ParseCorpus)->UseRealTime();
 
 void BM_ParseTypical(benchmark::State& state) { parse_all(state, typical_urls()); }
-BENCHMARK(BM_ParseTypical);
+BENCHMARK(BM_ParseTypical)->UseRealTime();
 
 weburl::UrlPattern service_pattern() {
   weburl::UrlPatternInit init = *weburl::parse_constructor_string("https://chat.velmoran.com");
@@ -86,21 +86,21 @@ weburl::UrlPattern service_pattern() {
 void BM_CompileServiceOriginPattern(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(service_pattern());
 }
-BENCHMARK(BM_CompileServiceOriginPattern);
+BENCHMARK(BM_CompileServiceOriginPattern)->UseRealTime();
 
 void BM_PatternTestMatching(benchmark::State& state) {
   const auto pattern = service_pattern();
   const std::string url = "https://chat.velmoran.com/channels/1029384756/5647382910?jump=1#m";
   for (auto _ : state) benchmark::DoNotOptimize(pattern.matches(url));
 }
-BENCHMARK(BM_PatternTestMatching);
+BENCHMARK(BM_PatternTestMatching)->UseRealTime();
 
 void BM_PatternTestNotMatching(benchmark::State& state) {
   const auto pattern = service_pattern();
   const std::string url = "https://evil.example.com/channels/1029384756/5647382910?jump=1#m";
   for (auto _ : state) benchmark::DoNotOptimize(pattern.matches(url));
 }
-BENCHMARK(BM_PatternTestNotMatching);
+BENCHMARK(BM_PatternTestNotMatching)->UseRealTime();
 
 }  // namespace
 

@@ -67,6 +67,20 @@ TEST(NavigationPolicy, NewWindowsOpenOnlyOnAGestureAndAtMostOnceASecond) {
   EXPECT_EQ(opened, 9);  // a loop of requests, ten seconds long
 }
 
+TEST(NavigationPolicy, OnlyWebAndMailAddressesEverReachTheLauncher) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://a.example/", true},     {"https://a.example/x?y#z", true},  {"mailto:a@b.example", true},
+      {"file:///etc/passwd", false},   {"javascript:alert(1)", false},     {"ms-settings:privacy", false},
+      {"vbscript:x", false},           {"data:text/html,x", false},        {"velmoran://open", false},
+      {"https://", false},             {"http//a.example/", false},        {"", false},
+      {"  javascript:alert(1)", false}, {"\\\\server\\share", false}, {"smb://server/share", false},
+  };
+  for (const auto& [url, opens] : cases) {
+    NewWindowLimiter limiter;  // a fresh one each time: the rate limit plays no part here
+    EXPECT_EQ(limiter.may_open(url, true, 0), opens) << url;
+  }
+}
+
 TEST(NavigationPolicy, PermissionsAreJudgedByTheAskingDocumentsOrigin) {
   using enum PermissionAnswer;
   using K = PermissionKind;

@@ -4,7 +4,10 @@
 Every image is a PNG (8-bit RGBA, not interlaced, only IHDR/IDAT/IEND chunks). Writes
 app/windows/velmoran-chat.ico (the executable's icon: 16, 24, 32, 48, 64 and 256 px, stored as
 they are) and the packaging icons that app.json names in app/icons/: 32x32.png, 128x128.png,
-128x128@2x.png, icon.ico and icon.icns. Run it from the repository root after changing the artwork.
+128x128@2x.png, icon.ico and icon.icns; and for Linux the hicolor theme's icons
+(app/linux/icons/hicolor/<N>x<N>/apps/com.velmoran.chat.png) and the window's own icon as raw RGBA
+(app/linux/window-icon-64.rgba, for a program that is not installed). Run it from the repository
+root after changing the artwork.
 """
 import math
 import struct
@@ -103,7 +106,8 @@ def icns(images):
 
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
-    drawn = {size: png(size, render(size)) for size in (16, 24, 32, 48, 64, 128, 256, 512)}
+    rendered = {size: render(size) for size in (16, 24, 32, 48, 64, 128, 256, 512)}
+    drawn = {size: png(size, rows) for size, rows in rendered.items()}
     exe_icon = ico([(size, drawn[size]) for size in (16, 24, 32, 48, 64, 256)])
     (root / "app/windows/velmoran-chat.ico").write_bytes(exe_icon)
     icons = root / "app/icons"
@@ -112,6 +116,12 @@ def main():
     (icons / "128x128@2x.png").write_bytes(drawn[256])
     (icons / "icon.ico").write_bytes(exe_icon)
     (icons / "icon.icns").write_bytes(icns([(size, drawn[size]) for size in (16, 32, 64, 128, 256, 512)]))
+    linux = root / "app/linux"
+    for size, data in drawn.items():
+        folder = linux / f"icons/hicolor/{size}x{size}/apps"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "com.velmoran.chat.png").write_bytes(data)
+    (linux / "window-icon-64.rgba").write_bytes(b"".join(rendered[64]))
 
 
 if __name__ == "__main__":

@@ -379,6 +379,13 @@ class EndToEnd(unittest.TestCase):
                                text=True).stdout
         # flags=2 (decorations given), decorations=0
         self.assertIn("0x2, 0x0, 0x0", hints)
+        # Docks group it under its desktop entry by its class, and show its icon (the drawn one: the
+        # program is not installed here).
+        props = subprocess.run(["xprop", "-id", self.program.window, "WM_CLASS", "_NET_WM_ICON"], capture_output=True,
+                               text=True).stdout
+        self.assertIn('WM_CLASS(STRING) = "com.velmoran.chat", "com.velmoran.chat"', props)
+        self.assertIn("_NET_WM_ICON(CARDINAL)", props)
+        self.assertIn("Icon (64 x 64)", props)
 
     def test_02_bridge_and_titlebar_in_the_top_document(self):
         self.assertEqual(self.boot["internals"], "object")

@@ -1,5 +1,7 @@
 #include "lib/context.hpp"
 
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +13,7 @@ namespace velmoran {
 
 namespace generated {
 extern const std::string_view kAppConfig;
+extern const std::span<const std::uint8_t> kWindowIconRgba;
 extern const std::string_view kCapabilityMain;
 shell::EmbeddedFiles embedded_files();
 }  // namespace generated
@@ -34,6 +37,11 @@ shell::Context generate_context() {
                           kPackageName};
   if (auto icon = shell::load_default_window_icon()) {
     context.default_window_icon = std::move(*icon);
+  } else if (generated::kWindowIconRgba.size() == 64 * 64 * 4) {
+    // No icon resource in the executable (Linux): the drawn one, for a program run where it was
+    // built; an installed one takes its icon from the theme by name.
+    context.default_window_icon =
+        shell::Icon{{generated::kWindowIconRgba.begin(), generated::kWindowIconRgba.end()}, 64, 64};
   } else {
     shell::log::warn("failed to load the default window icon from the application icon resource: " +
                      icon.error().message);

@@ -15,13 +15,19 @@ namespace {
 class GtkBackend final : public Backend {
  public:
   Result<> init(const Context& context) override {
-    // No GApplication: no single-instance behaviour and no command-line handling of its own.
+    // No GApplication: no single-instance behaviour and no command-line handling of its own. The
+    // program's identifier is its window class and application id, the name of its desktop entry
+    // and icon, so that docks and task switchers group its windows under its entry.
+    const Identity& identity = context.config.identity;
+    if (!identity.identifier.empty()) g_set_prgname(identity.identifier.c_str());
+    if (identity.product_name) g_set_application_name(identity.product_name->c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display (is DISPLAY set?)");
+    // (After the start: GTK sets the class from the program's name, capitalised, while starting.)
+    if (!identity.identifier.empty()) gdk_set_program_class(identity.identifier.c_str());
     loop_thread_ = std::this_thread::get_id();
     auto web = WebEnvironment::create(context);
     if (!web) return std::unexpected(web.error());
     web_ = std::move(*web);
-    const Identity& identity = context.config.identity;
     desktop_ = std::make_unique<Desktop>(identity.product_name.value_or(identity.identifier), identity.identifier);
     return {};
   }

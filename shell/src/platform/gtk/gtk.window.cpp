@@ -88,7 +88,11 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
     g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *config.theme == Theme::dark,
                  nullptr);
   }
-  if (spec.context != nullptr && spec.context->default_window_icon) {
+  const std::string& identifier = spec.context != nullptr ? spec.context->config.identity.identifier : "";
+  if (!identifier.empty() && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), identifier.c_str())) {
+    // Installed: the theme's icon of the program's name, at whatever size is asked for.
+    gtk_window_set_icon_name(window, identifier.c_str());
+  } else if (spec.context != nullptr && spec.context->default_window_icon) {
     const Icon& icon = *spec.context->default_window_icon;
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                  static_cast<int>(icon.width), static_cast<int>(icon.height),

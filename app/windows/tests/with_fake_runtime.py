@@ -125,6 +125,8 @@ def main():
     expect(navigations == [f"navigate {ORIGIN}/ after 5 scripts"] * 3, f"navigations: {navigations}")
     expect("setting IsWebMessageEnabled 1" in log and "setting AreHostObjectsAllowed 0" in log, "web view settings")
     expect("bounds 1280x800" in log, "the web view does not fill the frameless 1280x800 client area")
+    # (The process's AppUserModelID is logged as the fake reads it back; Wine keeps none, so the
+    # log says "(none)" here and nothing is asserted.)
     expect("window title Velmoran Chat icon 32x32 thickframe 1 caption 1" in log,
            "the main window's title, default icon or frame styles")
 

@@ -6,6 +6,7 @@
 // After windows.h:
 #include <commctrl.h>
 #include <objbase.h>
+#include <shobjidl.h>
 
 #include <atomic>
 #include <deque>
@@ -23,7 +24,12 @@ constexpr wchar_t kTaskWindowClass[] = L"ShellTasks";
 
 class Win32Backend final : public Backend {
  public:
-  Result<> init(const Context& /*context*/) override {
+  Result<> init(const Context& context) override {
+    // The program's identifier is its AppUserModelID, as on its Start-menu shortcut: the taskbar
+    // groups its windows under that shortcut and the system attributes its notifications to it.
+    if (!context.config.identity.identifier.empty()) {
+      SetCurrentProcessExplicitAppUserModelID(widen(context.config.identity.identifier).c_str());
+    }
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (hr == RPC_E_CHANGED_MODE) return fail("the UI thread is already a multi-threaded COM apartment");
     com_ = SUCCEEDED(hr);

@@ -774,6 +774,13 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   using namespace fake_webview2;
   log("create environment check " + std::to_string(check) + " type " + std::to_string(runtime_type) +
       " folder " + narrow(user_data_folder) + " options " + (options != nullptr ? "1" : "0"));
+  PWSTR app_id = nullptr;
+  if (SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&app_id)) && app_id != nullptr) {
+    log("app id " + narrow(app_id));
+    CoTaskMemFree(app_id);
+  } else {
+    log("app id (none)");
+  }
   // The taskbar this process sees is ours, from here on.
   static FakeTaskbarFactory taskbar;
   static DWORD registration = 0;

@@ -1,0 +1,93 @@
+; The per-user installer of Velmoran Chat: no administrator rights; the program under the user's
+; local programs folder, a Start-menu shortcut, and an uninstaller in the user's list of programs.
+; Built by CMake with makensis: -DEXE=<velmoran-chat.exe> -DICON=<.ico> -DOUT=<installer.exe>.
+
+Target amd64-unicode
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "nsDialogs.nsh"
+
+!define NAME "Velmoran Chat"
+!define ID "com.velmoran.chat"
+!define VERSION "1.0.0"
+!define PUBLISHER "Velmoran"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${ID}"
+!define RUNTIME_KEY "Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+
+Name "${NAME}"
+OutFile "${OUT}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+InstallDir "$LOCALAPPDATA\Programs\${NAME}"
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "${NAME}"
+VIAddVersionKey "FileDescription" "${NAME} installer"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage custom un.KeepProfilePage un.KeepProfileLeave
+UninstPage instfiles
+
+Var RemoveProfile
+Var RemoveProfileBox
+
+Section "Install"
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  File "/oname=velmoran-chat.exe" "${EXE}"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\velmoran-chat.exe" "" "$INSTDIR\velmoran-chat.exe" 0
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velmoran-chat.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ; The web view runtime: told once where to get it when it is missing; nothing is downloaded.
+  ClearErrors
+  ReadRegStr $0 HKLM "${RUNTIME_KEY}" "EBWebView"
+  ${If} $0 == ""
+    ReadRegStr $0 HKCU "${RUNTIME_KEY}" "EBWebView"
+  ${EndIf}
+  ${If} $0 == ""
+    MessageBox MB_OK|MB_ICONINFORMATION "${NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed for this user. Download it from https://developer.microsoft.com/en-us/microsoft-edge/webview2/ and install it before starting ${NAME}." /SD IDOK
+  ${EndIf}
+SectionEnd
+
+Function un.KeepProfilePage
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 24u "Your messages stay on the service. Your sign-in and settings on this computer are kept unless you remove them."
+  Pop $0
+  ${NSD_CreateCheckbox} 0 30u 100% 12u "Also remove my sign-in and settings (the profile folder)"
+  Pop $RemoveProfileBox
+  nsDialogs::Show
+FunctionEnd
+
+Function un.KeepProfileLeave
+  ${NSD_GetState} $RemoveProfileBox $RemoveProfile
+FunctionEnd
+
+Section "Uninstall"
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\${NAME}.lnk"
+  Delete "$INSTDIR\velmoran-chat.exe"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ${If} $RemoveProfile == ${BST_CHECKED}
+    RMDir /r "$LOCALAPPDATA\${ID}"
+  ${EndIf}
+SectionEnd

@@ -44,6 +44,7 @@ Section "Install"
   File "/oname=velmoran-chat.exe" "${EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\velmoran-chat.exe" "" "$INSTDIR\velmoran-chat.exe" 0
+  Call SetShortcutAppId
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\velmoran-chat.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -65,6 +66,46 @@ Section "Install"
     MessageBox MB_OK|MB_ICONINFORMATION "${NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed for this user. Download it from https://developer.microsoft.com/en-us/microsoft-edge/webview2/ and install it before starting ${NAME}." /SD IDOK
   ${EndIf}
 SectionEnd
+
+; The shortcut carries the program's AppUserModelID (the process sets the same at start), so the
+; taskbar groups the program's windows under it: the shell link's property store, through COM.
+Function SetShortcutAppId
+  ; CLSID_ShellLink, IID_IShellLinkW
+  System::Call 'ole32::CoCreateInstance(g "{00021401-0000-0000-C000-000000000046}", p 0, i 1, g "{000214F9-0000-0000-C000-000000000046}", *p .r1) i .r0'
+  ${If} $0 != 0
+    Return
+  ${EndIf}
+  ; IPersistFile: Load the shortcut for reading and writing. Each step only when the one before
+  ; succeeded: at worst the shortcut stays without the id.
+  System::Call '$1->0(g "{0000010b-0000-0000-C000-000000000046}", *p .r2) i .r0'
+  ${If} $0 != 0
+    System::Call '$1->2()'
+    Return
+  ${EndIf}
+  System::Call '$2->5(w "$SMPROGRAMS\${NAME}.lnk", i 2) i .r0'
+  ; IPropertyStore: PKEY_AppUserModel_ID = {9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}, 5; a VT_LPWSTR value
+  ; (the layout checked: vt 31 at offset 0, the text's address at offset 8).
+  ${If} $0 == 0
+    System::Call '$1->0(g "{886D8EEB-8CF2-4446-8D02-CDBA1DBDCF99}", *p .r3) i .r0'
+  ${EndIf}
+  ${If} $0 == 0
+    System::Call '*(g "{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}", i 5) p .r4'
+    System::Call '*(&i2 31, &i2 0, &i2 0, &i2 0, w "${ID}", p 0) p .r5'
+    System::Call '$3->6(p r4, p r5) i .r0'
+    ${If} $0 == 0
+      System::Call '$3->7() i .r0'
+    ${EndIf}
+    System::Call '$3->2()'
+    System::Free $4
+    System::Free $5
+    ; Save to the file it was loaded from.
+    ${If} $0 == 0
+      System::Call '$2->6(p 0, i 1) i .r0'
+    ${EndIf}
+  ${EndIf}
+  System::Call '$2->2()'
+  System::Call '$1->2()'
+FunctionEnd
 
 Function un.KeepProfilePage
   nsDialogs::Create 1018

@@ -51,6 +51,10 @@ def main():
     link = open(shortcut, "rb").read() if os.path.isfile(shortcut) else b""
     expect(b"velmoran-chat.exe" in link or "velmoran-chat.exe".encode("utf-16-le") in link,
            "the Start-menu shortcut is missing or does not point at the program")
+    # The shortcut's AppUserModelID lives in its property-store block; Wine's shell link keeps no
+    # property store in the file, so this is reported, not asserted.
+    print("installer: the shortcut carries the AppUserModelID:",
+          "com.velmoran.chat".encode("utf-16-le") in link and b"\x09\x00\x00\xa0" in link)
     entry = subprocess.run(["wine", "reg", "query", KEY], env=env, capture_output=True, text=True).stdout
     print("installer: uninstall entry:\n" + entry.strip())
     for value in ("DisplayName    REG_SZ    Velmoran Chat", "DisplayVersion    REG_SZ    1.0.0",

@@ -355,6 +355,15 @@ class EndToEnd(unittest.TestCase):
         else:
             xdotool("click", "1")
 
+    @staticmethod
+    def another_window_in_front():
+        """Another program's window, made the active one; the caller kills the process it returns."""
+        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"])
+        found = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^xmessage$"],
+                                                  capture_output=True, text=True).stdout.split(), 10, "another window")
+        xdotool("windowactivate", "--sync", found[0])
+        return other
+
     def double_click_until(self, x, y, done, what):
         for attempt in range(3):
             self.click(x, y, double=True)
@@ -785,12 +794,8 @@ class EndToEnd(unittest.TestCase):
         self.goto_service_page()
         urgent = lambda: "urgency" in subprocess.run(["xprop", "-id", self.program.window, "WM_HINTS"],
                                                      capture_output=True, text=True).stdout.lower()
-        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"])
+        other = self.another_window_in_front()
         try:
-            found = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^xmessage$"],
-                                                      capture_output=True, text=True).stdout.split(), 10,
-                               "another window")
-            xdotool("windowactivate", "--sync", found[0])
             time.sleep(0.5)
             self.fixture.act(action="title", title="(3) Velmoran Chat fixture")
             wait_until(urgent, 10, "the urgency hint")
@@ -812,12 +817,8 @@ class EndToEnd(unittest.TestCase):
 
     def test_08q_a_click_on_a_notification_of_the_page_brings_the_window_forward(self):
         self.goto_service_page()
-        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another program"])
+        other = self.another_window_in_front()
         try:
-            found = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^xmessage$"],
-                                                      capture_output=True, text=True).stdout.split(), 10,
-                               "another window")
-            xdotool("windowactivate", "--sync", found[0])
             self.fixture.act(action="notify", title="New message", body="from the fixture")
             self.assertEqual(self.fixture.wait_for("notified", 10), {"permission": "granted"})
             shown = wait_until(lambda: self.bus.notifications("New message"), 10, "the page's notification")

@@ -106,6 +106,18 @@ void defer(std::function<void()> task, UINT ms = 10) {
 
 constexpr IID kIidArgs{};  // args objects are not asked for by IID
 
+// "<width>x<height>" of an icon's colour bitmap ("0x0" for none).
+std::string icon_size(HICON icon) {
+  ICONINFO info{};
+  BITMAP bitmap{};
+  if (icon != nullptr && GetIconInfo(icon, &info)) {
+    GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
+  return std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight);
+}
+
 // Whether the creation step `what` is to fail this time (FAKE_WEBVIEW2_FAIL).
 bool fails(const std::string& what) {
   static std::map<std::string, int> failed;
@@ -238,16 +250,7 @@ class FakeTaskbar final : public ITaskbarList3 {
   HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON icon, LPCWSTR description) override {
-    ICONINFO info{};
-    BITMAP bitmap{};
-    if (icon != nullptr && GetIconInfo(icon, &info)) {
-      GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
-      DeleteObject(info.hbmColor);
-      DeleteObject(info.hbmMask);
-    }
-    log(icon == nullptr ? std::string("overlay none")
-                        : "overlay " + std::to_string(bitmap.bmWidth) + "x" + std::to_string(bitmap.bmHeight) +
-                              " " + narrow(description));
+    log(icon == nullptr ? std::string("overlay none") : "overlay " + icon_size(icon) + " " + narrow(description));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
@@ -622,16 +625,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       wchar_t title[128] = {};
       GetWindowTextW(parent_, title, 128);
       auto icon = reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_BIG, 0));
-      ICONINFO info{};
-      BITMAP bitmap{};
-      if (icon != nullptr && GetIconInfo(icon, &info)) {
-        GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
-      }
       const auto style = GetWindowLongPtrW(parent_, GWL_STYLE);
-      log("window title " + narrow(title) + " icon " + std::to_string(bitmap.bmWidth) + "x" +
-          std::to_string(bitmap.bmHeight) + " thickframe " + ((style & WS_THICKFRAME) ? "1" : "0") + " caption " +
+      log("window title " + narrow(title) + " icon " + icon_size(icon) + " thickframe " + ((style & WS_THICKFRAME) ? "1" : "0") + " caption " +
           ((style & WS_CAPTION) ? "1" : "0"));
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));

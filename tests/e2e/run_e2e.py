@@ -40,15 +40,20 @@ class Fixture:
             def __init__(self, *a, **kw):
                 super().__init__(*a, directory=FIXTURE, **kw)
 
+            def send_body(self, body, content_type, **headers):
+                """A 200 answer with the whole body and its length (and any further headers)."""
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                for name, value in headers.items():
+                    self.send_header(name.replace("_", "-"), value)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
             def do_GET(self):
                 if self.path == "/titlebar.js":  # the program's own title-bar script, for tick.html
                     with open(TITLEBAR_SCRIPT, "rb") as script:
-                        body = script.read()
-                    self.send_response(200)
-                    self.send_header("Content-Type", "text/javascript")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
+                        self.send_body(script.read(), "text/javascript")
                     return
                 if self.path.startswith("/redirect?") or self.path.startswith("/slow?"):
                     # A server redirect (single sign-on goes through these), at once or after a delay.
@@ -62,13 +67,8 @@ class Fixture:
                 if self.path.startswith("/download?"):
                     # An attachment with the suggested name and body the query gives.
                     query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
-                    body = query["body"][0].encode()
-                    self.send_response(200)
-                    self.send_header("Content-Type", "application/octet-stream")
-                    self.send_header("Content-Disposition", f'attachment; filename="{query["name"][0]}"')
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
+                    self.send_body(query["body"][0].encode(), "application/octet-stream",
+                                   Content_Disposition=f'attachment; filename="{query["name"][0]}"')
                     return
                 if self.path == "/download-broken":
                     # The server breaks off: a tenth of what it announced, then the connection closes.
@@ -85,14 +85,9 @@ class Fixture:
                     return
                 if self.path.startswith("/clips/") and fixture.clips:
                     name = os.path.basename(self.path)
-                    with open(os.path.join(fixture.clips, name), "rb") as clip:
-                        body = clip.read()
                     kind = {".ogg": "audio/ogg", ".m4a": "audio/mp4", ".mp4": "video/mp4", ".webm": "video/webm"}
-                    self.send_response(200)
-                    self.send_header("Content-Type", kind[os.path.splitext(name)[1]])
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
+                    with open(os.path.join(fixture.clips, name), "rb") as clip:
+                        self.send_body(clip.read(), kind[os.path.splitext(name)[1]])
                     return
                 if self.path == "/set-cookie":
                     self.send_response(204)
@@ -102,12 +97,7 @@ class Fixture:
                 if self.path == "/next":
                     with fixture.condition:
                         action = fixture.actions.pop(0) if fixture.actions else {}
-                    body = json.dumps(action).encode()
-                    self.send_response(200)
-                    self.send_header("Content-Type", "application/json")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
+                    self.send_body(json.dumps(action).encode(), "application/json")
                     return
                 super().do_GET()
 

@@ -28,7 +28,7 @@ class DesktopNotifications {
   DesktopNotifications(const DesktopNotifications&) = delete;
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
-  // `category` is one of the specification's, such as "transfer.complete".
+  // `category` is one of the notification categories desktops know, such as "transfer.complete".
   void show(const std::string& summary, const std::string& body, const std::string& category,
             std::vector<Action> actions);
 

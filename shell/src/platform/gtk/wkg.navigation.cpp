@@ -1,6 +1,6 @@
-#include <algorithm>
 #include <cstdio>
 
+#include "core/fallback_page.hpp"
 #include "core/page_message.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
 #include "weburl/url.hpp"
@@ -36,7 +36,7 @@ WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules,
 }
 
 WkgNavigation::~WkgNavigation() {
-  if (retry_source_ != 0) g_source_remove(retry_source_);
+  cancel_retry();
   if (network_handler_ != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
   g_signal_handlers_disconnect_by_data(view_, this);
 }
@@ -76,15 +76,12 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
   if (!parsed || rules_.home_origin.empty() || parsed->origin() != rules_.home_origin) return false;
   loading_ = false;
   failed_url_ = url;
-  gchar* escaped = g_uri_escape_string(url.c_str(), nullptr, FALSE);
-  const std::string base = rules_.local_scheme + "://" + rules_.local_host + "/offline?url=" + escaped +
-                           "&reason=" + reason;
-  g_free(escaped);
+  const std::string base =
+      rules_.local_scheme + "://" + rules_.local_host + "/offline" + detail::fallback_query(url, reason);
   std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n", reason);
   webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
-  // The next try: 2 s, then twice as long each time, up to a minute.
-  retry_delay_s_ = retry_delay_s_ == 0 ? 2 : std::min(retry_delay_s_ * 2, 60);
-  if (retry_source_ != 0) g_source_remove(retry_source_);
+  retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
+  cancel_retry();
   retry_source_ = g_timeout_add_seconds(static_cast<guint>(retry_delay_s_), [](gpointer data) -> gboolean {
     auto* self = static_cast<WkgNavigation*>(data);
     self->retry_source_ = 0;
@@ -92,6 +89,12 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
     return G_SOURCE_REMOVE;
   }, this);
   return true;
+}
+
+void WkgNavigation::cancel_retry() {
+  if (retry_source_ == 0) return;
+  g_source_remove(retry_source_);
+  retry_source_ = 0;
 }
 
 void WkgNavigation::retry() {
@@ -103,10 +106,7 @@ void WkgNavigation::on_network_changed(GNetworkMonitor*, gboolean available, gpo
   // The network is back: try at once rather than at the end of the wait.
   auto* self = static_cast<WkgNavigation*>(data);
   if (!available || self->failed_url_.empty()) return;
-  if (self->retry_source_ != 0) {
-    g_source_remove(self->retry_source_);
-    self->retry_source_ = 0;
-  }
+  self->cancel_retry();
   self->retry();
 }
 
@@ -192,10 +192,7 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
         if (!uri.starts_with(self->rules_.local_scheme + ":")) {
           self->failed_url_.clear();
           self->retry_delay_s_ = 0;
-          if (self->retry_source_ != 0) {
-            g_source_remove(self->retry_source_);
-            self->retry_source_ = 0;
-          }
+          self->cancel_retry();
         }
       } else {
         self->sign_in_origin_ = origin_of(uri);  // only a sign-in redirect's end is ever let in

@@ -54,6 +54,7 @@ class WkgNavigation {
   // Shows the fallback page for a failed load of `url`, and plans the next try.
   bool show_fallback(const std::string& url, const char* reason);
   void retry();
+  void cancel_retry();
   // Whether the top frame may show the document of this main response; opens it outside or cancels
   // it (one log line) when not.
   bool top_level_response(const std::string& url);

@@ -12,11 +12,11 @@
 // After windows.h:
 #include <iphlpapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 
+#include "core/fallback_page.hpp"
 #include "core/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
@@ -26,9 +26,6 @@ namespace shell::platform::win32 {
 using namespace wv2;
 
 namespace {
-
-constexpr int kFirstRetryS = 2;
-constexpr int kLastRetryS = 60;
 
 // One-shot timers on this thread's message loop.
 std::map<UINT_PTR, std::function<void()>>& timers() {
@@ -51,23 +48,6 @@ const char* reason_of(WebErrorStatus status) {
   if (status == kWebErrorCannotConnect) return "refused";
   if (status == kWebErrorTimeout) return "timeout";
   return "network";
-}
-
-// Every byte but unreserved ones as %XX: safe in a query and in a quoted attribute.
-std::string percent_encoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -99,7 +79,7 @@ void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventA
 
 void WebViewHost::show_fallback(const std::string& url, const char* reason) {
   std::string page = fallback_page_;
-  const std::string query = "?url=" + percent_encoded(url) + "&reason=" + reason;
+  const std::string query = detail::fallback_query(url, reason);
   const std::size_t root = page.find("<html");
   if (root != std::string::npos) page.insert(root + 5, " data-shell-query=\"" + query + "\"");
   std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n",
@@ -107,7 +87,7 @@ void WebViewHost::show_fallback(const std::string& url, const char* reason) {
   failed_url_ = url;
   expecting_fallback_ = true;
   view_->NavigateToString(widen(page).c_str());
-  retry_delay_s_ = retry_delay_s_ == 0 ? kFirstRetryS : std::min(retry_delay_s_ * 2, kLastRetryS);
+  retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
   cancel_retry();
   std::weak_ptr<bool> alive = alive_;
   retry_timer_ = SetTimer(nullptr, 0, static_cast<UINT>(retry_delay_s_) * 1000, &on_timer);

@@ -25,11 +25,12 @@ CallerOrigin classify_caller(std::string_view caller_url, const std::vector<std:
 Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& policy_lock, std::string_view command,
                                         std::string_view caller_url, const std::vector<std::string>& custom_protocols,
                                         const std::function<CallerLabels()>& read_labels) {
-  // 2. Classify the caller.
+  // The caller's key has already been checked; what is left is who the caller is.
   const CallerOrigin origin = classify_caller(caller_url, custom_protocols);
   const bool local = std::holds_alternative<LocalOrigin>(origin);
 
-  // 3. Look the command up under the policy's lock, and read the flag.
+  // The grants that match the command for this caller, and whether the program declared its own
+  // commands, both read under the policy's lock.
   std::optional<std::vector<CommandGrant>> grants;
   bool has_app_permissions = false;
   if (policy != nullptr) {
@@ -39,7 +40,8 @@ Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& 
     has_app_permissions = policy->has_app_permissions();
   }
 
-  // 4. Decide.
+  // The bridge's own channel fetch is always admitted; an application command from a local caller
+  // is admitted when the program declares no permissions of its own; anything else needs a grant.
   if (command == kChannelFetchCommand) return std::vector<CommandGrant>{};
   if (!command.starts_with("plugin:") && local && policy != nullptr && !has_app_permissions) {
     return std::vector<CommandGrant>{};

@@ -40,9 +40,9 @@ TEST(Context, CarriesTheConfigurationOfThisBuild) {
   EXPECT_TRUE(config.app.global_page_api);
   EXPECT_FALSE(config.app.tray_icon);
   EXPECT_EQ(config.build.frontend_dist, "../dist");
-  EXPECT_EQ(config.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                           "icons/128x128@2x.png", "icons/icon.icns",
-                                                           "icons/icon.ico"}));
+  EXPECT_EQ(config.bundle.icons,
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                      "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_TRUE(config.plugins.empty());
 }
 
@@ -52,7 +52,7 @@ TEST(Context, PackageInformationAndPageScripts) {
   EXPECT_EQ(context.package_info.version, (shell::SemVer{1, 0, 0, "", ""}));
   EXPECT_EQ(context.package_info.authors, "you");
   EXPECT_EQ(context.package_info.description.size(), 11U);
-  EXPECT_EQ(context.package_info.crate_name, "app");
+  EXPECT_EQ(context.package_info.package_name, "app");
   ASSERT_EQ(context.global_scripts.size(), 2U);
   EXPECT_NE(context.global_scripts[0].find("__SHELL__"), std::string::npos);
   EXPECT_NE(context.global_scripts[1].find("plugin:log|log"), std::string::npos);

@@ -12,12 +12,13 @@
 namespace velmoran {
 
 void start(ContextFactory make_context, ThreadRunner run_thread) {
-  // 1-3. The builder with its two slots filled.
+  // The builder knows the program's command table and its setup hook.
   shell::Builder builder;
   builder.command_handler(&handle_command);
   builder.setup_hook(&setup);
 
-  // 4. The context is built on one worker thread with an 8 MiB stack.
+  // The context is built on a worker thread of its own with an 8 MiB stack; a failure there is
+  // reported from the worker.
   std::optional<shell::Context> context;
   auto ran = run_thread(kContextThreadName, kContextThreadStack, [&] {
     try {
@@ -33,14 +34,15 @@ void start(ContextFactory make_context, ThreadRunner run_thread) {
     std::exit(101);
   }
 
-  // 5. A worker that ended abnormally: one line, and out at once without unwinding.
+  // No context: the worker failed and said why; one more line, and out at once without unwinding.
   if (!context) {
     std::fputs("creating the generated application context failed abnormally\n", stderr);
     std::fflush(stderr);
     std::_Exit(101);
   }
 
-  // 6-7. Run; it returns only when building the application failed.
+  // The shell runs the program until it ends; run() returns only when building the application
+  // failed.
   shell::Error error = std::move(builder).run(std::move(*context));
   std::fprintf(stderr, "building the application failed: %s\n", error.message.c_str());
   std::exit(101);

@@ -24,7 +24,7 @@ struct PackageInfo {
   SemVer version;
   std::string_view authors;
   std::string_view description;
-  std::string_view crate_name;  // the package's own name in its build description
+  std::string_view package_name;  // the package's own name in its build description
 };
 
 // A straight (not premultiplied) RGBA image.

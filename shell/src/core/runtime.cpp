@@ -255,7 +255,7 @@ void Runtime::destroy_window(const std::shared_ptr<WindowState>& window) {
 }
 
 void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::PageCall call) {
-  // 1. The message: the key first, then the limits. A call without this run's key is dropped
+  // The message is read first: the key, then the limits. A call without this run's key is dropped
   //    unanswered, with a bounded log line; the key itself is never written out.
   Intake intake = read_page_message(call.text, call_key_);
   call.text = std::string();  // the message may be large; what is needed has been read out of it
@@ -283,7 +283,7 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
   }
   Invoke invoke(std::move(intake.message.command), std::move(intake.message.payload), WebView(webview),
                 Reply(std::move(call.reply)));
-  // 2-4. Admission by the access policy.
+  // Admission by the access policy: who the caller is, and whether a grant covers the command.
   auto admitted = admit(context_.access_policy.get(), policy_mutex_, invoke.command(), call.caller_url,
                         custom_protocols_, [&webview] {
                           std::lock_guard lock(webview->link_mutex);
@@ -295,7 +295,7 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
     return;
   }
   invoke.set_grants(std::move(*admitted));
-  // 5. Dispatch.
+  // An admitted call goes to its built-in group or to the program's command handler.
   dispatch(invoke);
 }
 

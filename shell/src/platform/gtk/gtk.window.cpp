@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/origin_strip.hpp"
 #include "platform/gtk/gtk_window.hpp"
 
 namespace shell::platform::gtk {
@@ -17,14 +18,22 @@ GdkDevice* pointer_device(GtkWindow* window) {
 
 const char* cursor_name(GdkWindowEdge edge) {
   switch (edge) {
-    case GDK_WINDOW_EDGE_NORTH_WEST: return "nw-resize";
-    case GDK_WINDOW_EDGE_NORTH: return "n-resize";
-    case GDK_WINDOW_EDGE_NORTH_EAST: return "ne-resize";
-    case GDK_WINDOW_EDGE_WEST: return "w-resize";
-    case GDK_WINDOW_EDGE_EAST: return "e-resize";
-    case GDK_WINDOW_EDGE_SOUTH_WEST: return "sw-resize";
-    case GDK_WINDOW_EDGE_SOUTH: return "s-resize";
-    case GDK_WINDOW_EDGE_SOUTH_EAST: return "se-resize";
+    case GDK_WINDOW_EDGE_NORTH_WEST:
+      return "nw-resize";
+    case GDK_WINDOW_EDGE_NORTH:
+      return "n-resize";
+    case GDK_WINDOW_EDGE_NORTH_EAST:
+      return "ne-resize";
+    case GDK_WINDOW_EDGE_WEST:
+      return "w-resize";
+    case GDK_WINDOW_EDGE_EAST:
+      return "e-resize";
+    case GDK_WINDOW_EDGE_SOUTH_WEST:
+      return "sw-resize";
+    case GDK_WINDOW_EDGE_SOUTH:
+      return "s-resize";
+    case GDK_WINDOW_EDGE_SOUTH_EAST:
+      return "se-resize";
   }
   return "default";
 }
@@ -85,8 +94,8 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
     gtk_widget_set_app_paintable(widget, TRUE);
   }
   if (config.theme) {
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *config.theme == Theme::dark,
-                 nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                 *config.theme == Theme::dark, nullptr);
   }
   const std::string& identifier = spec.context != nullptr ? spec.context->config.identity.identifier : "";
   if (!identifier.empty() && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), identifier.c_str())) {
@@ -101,9 +110,27 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
     g_object_unref(pixbuf);
   }
 
+  // The page boundary: where the top frame may go, the transport of page calls, permissions.
+  detail::NavigationRules rules{"", "shell", "localhost"};
+  if (config.url.kind == WindowUrl::Kind::external) {
+    if (auto home = weburl::parse(config.url.text)) rules.home_origin = home->origin();
+  }
   self->web_context_ = web.context_for(config);
-  self->view_ = create_webview(spec, self->web_context_);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_));
+  self->view_ = create_webview(spec, self->web_context_, rules);
+  // The program's own strip above the page, for documents of other origins; the web view fills the rest.
+  GtkNativeWindow* raw = self.get();
+  const std::string product = spec.context != nullptr
+                                  ? spec.context->config.identity.product_name.value_or(config.title)
+                                  : config.title;
+  self->strip_ = std::make_unique<GtkOriginStrip>(rules, detail::back_button_label(product), [raw, config] {
+    webkit_web_view_load_uri(raw->view_, start_url(config).c_str());
+  });
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), self->strip_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(self->view_), TRUE, TRUE, 0);
+  self->overlay_ = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(self->overlay_), column);
+  gtk_container_add(GTK_CONTAINER(window), self->overlay_);
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkNativeWindow::on_delete), self.get());
   g_signal_connect(widget, "window-state-event", G_CALLBACK(&GtkNativeWindow::on_window_state), self.get());
@@ -113,19 +140,17 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
   g_signal_connect(self->view_, "web-process-terminated", G_CALLBACK(&GtkNativeWindow::on_crash), self.get());
 
-  // The page boundary: where the top frame may go, the transport of page calls, permissions.
-  detail::NavigationRules rules{"", "shell", "localhost"};
-  if (config.url.kind == WindowUrl::Kind::external) {
-    if (auto home = weburl::parse(config.url.text)) rules.home_origin = home->origin();
-  }
-  GtkNativeWindow* raw = self.get();
-  self->navigation_ = std::make_unique<WkgNavigation>(self->view_, std::move(rules), backend, [raw] {
-    raw->transport_->document_committed();
-    raw->events_->document_committed();
-  }, spec.fallback_page);
-  self->transport_ = std::make_unique<WkgTransport>(webkit_web_view_get_user_content_manager(self->view_),
-                                                    spec.call_key, events, backend,
-                                                    [raw] { return raw->navigation_->committed_url(); });
+  self->navigation_ = std::make_unique<WkgNavigation>(
+      self->view_, std::move(rules), backend,
+      [raw] {
+        raw->strip_->committed(raw->navigation_->committed_url());
+        raw->transport_->document_committed();
+        raw->events_->document_committed();
+      },
+      spec.fallback_page);
+  self->transport_ = std::make_unique<WkgTransport>(
+      webkit_web_view_get_user_content_manager(self->view_), spec.call_key, events, backend,
+      [raw] { return raw->navigation_->committed_url(); }, raw->navigation_->rules());
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher);
@@ -149,6 +174,7 @@ GtkNativeWindow::~GtkNativeWindow() {
   permissions_.reset();
   transport_.reset();
   navigation_.reset();
+  strip_.reset();
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_ != nullptr) {
     g_signal_handlers_disconnect_by_data(window_, this);
@@ -195,8 +221,8 @@ gboolean GtkNativeWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer d
   if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
   auto edge = self->edge_at(event->x, event->y);
   if (!edge) return FALSE;
-  gtk_window_begin_resize_drag(self->window_, *edge, static_cast<int>(event->button), static_cast<int>(event->x_root),
-                               static_cast<int>(event->y_root), event->time);
+  gtk_window_begin_resize_drag(self->window_, *edge, static_cast<int>(event->button),
+                               static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
   return TRUE;  // the page does not see a press that resizes the window
 }
 
@@ -220,8 +246,8 @@ void GtkNativeWindow::on_crash(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_reload(view);  // once: a second crash within 10 s is shown instead
     return;
   }
-  GtkWidget* dialog = gtk_message_dialog_new(self->window_, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                             "The page stopped working twice in a row.");
+  GtkWidget* dialog = gtk_message_dialog_new(self->window_, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK, "The page stopped working twice in a row.");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
                                            "Close the window and start the program again.");
   gtk_dialog_run(GTK_DIALOG(dialog));
@@ -243,7 +269,9 @@ Result<> GtkNativeWindow::unmaximize() {
   return {};
 }
 
-Result<bool> GtkNativeWindow::is_maximized() { return static_cast<bool>(gtk_window_is_maximized(window_)); }
+Result<bool> GtkNativeWindow::is_maximized() {
+  return static_cast<bool>(gtk_window_is_maximized(window_));
+}
 
 Result<> GtkNativeWindow::start_dragging() {
   GdkDevice* pointer = pointer_device(window_);
@@ -314,7 +342,8 @@ Result<Monitors> GtkNativeWindow::monitors() {
   Monitors out;
   GdkMonitor* primary = gdk_display_get_primary_monitor(display);
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
-  GdkMonitor* current = gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
+  GdkMonitor* current =
+      gdk_window != nullptr ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr;
   const int count = gdk_display_get_n_monitors(display);
   for (int i = 0; i < count; ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
@@ -355,10 +384,10 @@ Result<> GtkNativeWindow::toggle_devtools() {
 
 Result<> GtkNativeWindow::post_message(std::string json) {
   // The message travels as a JSON string literal that the bridge parses: data, not script.
-  const std::string script =
-      "window.__SHELL_INTERNALS__ && window.__SHELL_INTERNALS__.receive(" + nlohmann::json(json).dump() + ");";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  const std::string script = "window.__SHELL_INTERNALS__ && window.__SHELL_INTERNALS__.receive(" +
+                             nlohmann::json(json).dump() + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
   return {};
 }
 

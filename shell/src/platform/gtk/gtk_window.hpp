@@ -1,4 +1,5 @@
-// One top-level GTK window whose whole client area is one WebKitGTK web view.
+// One top-level GTK window whose whole client area is one WebKitGTK web view (with the program's
+// own strip above it while the page is of another origin).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,6 +11,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "platform/gtk/gtk_origin_strip.hpp"
 #include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
@@ -59,6 +61,8 @@ class GtkNativeWindow final : public NativeWindow {
   bool maximized_ = false;
   bool minimized_ = false;
   bool fullscreen_ = false;
+  GtkWidget* overlay_ = nullptr;  // over the strip and the page: the program's own notices
+  std::unique_ptr<GtkOriginStrip> strip_;
   std::unique_ptr<WkgNavigation> navigation_;
   std::unique_ptr<WkgTransport> transport_;
   std::unique_ptr<WkgPermissions> permissions_;

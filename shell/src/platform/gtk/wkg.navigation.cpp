@@ -8,7 +8,9 @@
 namespace shell::platform::gtk {
 namespace {
 
-std::int64_t now_ms() { return g_get_monotonic_time() / 1000; }
+std::int64_t now_ms() {
+  return g_get_monotonic_time() / 1000;
+}
 
 std::string origin_of(const std::string& url) {
   auto parsed = weburl::parse(url);
@@ -27,6 +29,7 @@ WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules,
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WkgNavigation::on_decide), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&WkgNavigation::on_load_changed), this);
   g_signal_connect(view, "create", G_CALLBACK(&WkgNavigation::on_create), this);
+  g_signal_connect(view, "resource-load-started", G_CALLBACK(&WkgNavigation::on_resource_started), this);
   if (!fallback_page_.empty()) {
     g_signal_connect(view, "load-failed", G_CALLBACK(&WkgNavigation::on_load_failed), this);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&WkgNavigation::on_tls_failed), this);
@@ -37,6 +40,7 @@ WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules,
 
 WkgNavigation::~WkgNavigation() {
   cancel_retry();
+  forget_main_resource();
   if (network_handler_ != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
   g_signal_handlers_disconnect_by_data(view_, this);
 }
@@ -64,8 +68,8 @@ gboolean WkgNavigation::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* f
   return self->show_fallback(url, reason) ? TRUE : FALSE;
 }
 
-gboolean WkgNavigation::on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags,
-                                      gpointer data) {
+gboolean WkgNavigation::on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*,
+                                      GTlsCertificateFlags, gpointer data) {
   // No way around a certificate that is not good: the load stops here, and says so.
   auto* self = static_cast<WkgNavigation*>(data);
   return self->show_fallback(failing_uri != nullptr ? failing_uri : "", "tls") ? TRUE : FALSE;
@@ -78,16 +82,20 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
   failed_url_ = url;
   const std::string base =
       rules_.local_scheme + "://" + rules_.local_host + "/offline" + detail::fallback_query(url, reason);
-  std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n", reason);
+  std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n",
+               reason);
   webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
   retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
   cancel_retry();
-  retry_source_ = g_timeout_add_seconds(static_cast<guint>(retry_delay_s_), [](gpointer data) -> gboolean {
-    auto* self = static_cast<WkgNavigation*>(data);
-    self->retry_source_ = 0;
-    self->retry();
-    return G_SOURCE_REMOVE;
-  }, this);
+  retry_source_ = g_timeout_add_seconds(
+      static_cast<guint>(retry_delay_s_),
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<WkgNavigation*>(data);
+        self->retry_source_ = 0;
+        self->retry();
+        return G_SOURCE_REMOVE;
+      },
+      this);
   return true;
 }
 
@@ -110,8 +118,8 @@ void WkgNavigation::on_network_changed(GNetworkMonitor*, gboolean available, gpo
   self->retry();
 }
 
-gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer data) {
+gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WkgNavigation*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -155,9 +163,35 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
   return FALSE;
 }
 
+void WkgNavigation::on_resource_started(WebKitWebView* view, WebKitWebResource* resource,
+                                        WebKitURIRequest* request, gpointer data) {
+  // The top frame's own load: the engine makes it the view's main resource as its request goes out.
+  // A subframe's resource never is.
+  auto* self = static_cast<WkgNavigation*>(data);
+  if (resource != webkit_web_view_get_main_resource(view)) return;
+  self->forget_main_resource();
+  const char* raw = webkit_uri_request_get_uri(request);
+  self->load_start_ = raw != nullptr ? raw : "";
+  self->load_redirected_ = false;
+  self->main_resource_ = WEBKIT_WEB_RESOURCE(g_object_ref(resource));
+  g_signal_connect(resource, "sent-request", G_CALLBACK(&WkgNavigation::on_main_request_sent), self);
+}
+
+void WkgNavigation::on_main_request_sent(WebKitWebResource*, WebKitURIRequest*,
+                                         WebKitURIResponse* redirected_from, gpointer data) {
+  if (redirected_from != nullptr) static_cast<WkgNavigation*>(data)->load_redirected_ = true;
+}
+
+void WkgNavigation::forget_main_resource() {
+  if (main_resource_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(main_resource_, this);
+  g_object_unref(main_resource_);
+  main_resource_ = nullptr;
+}
+
 const WkgNavigation::Asked* WkgNavigation::asked_about(const std::string& url) const {
   for (auto it = asked_.rbegin(); it != asked_.rend(); ++it) {
-    if (it->url == url) return &*it;
+    if (it->url == url && !it->redirect) return &*it;
   }
   return nullptr;
 }
@@ -167,22 +201,14 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
   const char* raw = webkit_web_view_get_uri(view);
   const std::string uri = raw != nullptr ? raw : "";
   switch (event) {
-    case WEBKIT_LOAD_STARTED: {
-      // Where the top frame's load begins: an address given to the view (it shows at once), or the
-      // latest navigation the engine asked about that was not a redirect.
+    case WEBKIT_LOAD_STARTED:
+      // Where the load began is learnt when its main resource's request goes out.
       self->loading_ = true;
-      self->load_start_ = uri;
-      if (uri == self->committed_) {
-        for (auto it = self->asked_.rbegin(); it != self->asked_.rend(); ++it) {
-          if (!it->redirect) {
-            self->load_start_ = it->url;
-            break;
-          }
-        }
-      }
+      self->load_start_.clear();
+      self->load_redirected_ = false;
       break;
-    }
-    case WEBKIT_LOAD_REDIRECTED: break;
+    case WEBKIT_LOAD_REDIRECTED:
+      break;
     case WEBKIT_LOAD_COMMITTED: {
       self->loading_ = false;
       self->committed_ = uri;
@@ -200,22 +226,27 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
       self->on_commit_();
       break;
     }
-    case WEBKIT_LOAD_FINISHED: self->loading_ = false; break;
+    case WEBKIT_LOAD_FINISHED:
+      self->loading_ = false;
+      break;
   }
 }
 
 bool WkgNavigation::top_level_response(const std::string& url) {
   // The document about to be shown in the top frame, after any redirects: judged by the core's
-  // rules, with how its load began.
-  const bool redirected = url != load_start_;
+  // rules, with how its own load began. A response with no main request seen (none is known to
+  // come so) counts as a load that began where it is.
+  if (load_start_.empty()) load_start_ = url;
+  const bool redirected = load_redirected_ || url != load_start_;
+  // The user's gesture is the one the engine gave with the question about that first request (a
+  // question about a redirect is no gesture of the user's).
   const Asked* start = asked_about(load_start_);
   detail::TopNavigationRequest request;
   request.url = url;
   request.redirect = redirected;
   request.user_initiated = start != nullptr && start->user_gesture;
-  request.load_began_allowed =
-      detail::is_home_or_local(rules_, load_start_) ||
-      (!sign_in_origin_.empty() && origin_of(load_start_) == sign_in_origin_);
+  request.load_began_allowed = detail::is_home_or_local(rules_, load_start_) ||
+                               (!sign_in_origin_.empty() && origin_of(load_start_) == sign_in_origin_);
   request.sign_in_origin = sign_in_origin_;
   const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
   if (decision == detail::TopNavigation::allow) return true;
@@ -228,7 +259,8 @@ bool WkgNavigation::top_level_response(const std::string& url) {
       return false;
     }
   }
-  std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n", detail::escape_for_log(url).c_str());
+  std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n",
+               detail::escape_for_log(url).c_str());
   return false;
 }
 
@@ -237,7 +269,8 @@ void WkgNavigation::open_outside(const std::string& url) {
   backend_->post([url] {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-      std::fprintf(stderr, "warning: cannot open `%s`: %s\n", detail::escape_for_log(url).c_str(), error->message);
+      std::fprintf(stderr, "warning: cannot open `%s`: %s\n", detail::escape_for_log(url).c_str(),
+                   error->message);
       g_error_free(error);
     }
   });

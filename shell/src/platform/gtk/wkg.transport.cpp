@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/origin_strip.hpp"
 #include "platform/gtk/wkg_transport.hpp"
 
 namespace shell::platform::gtk {
@@ -53,7 +54,8 @@ struct PendingReply {
     }
   }
 
-  static void answer_on_loop(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const std::string& body) {
+  static void answer_on_loop(WebKitScriptMessageReply* reply, JSCContext* context, bool ok,
+                             const std::string& body) {
     if (ok) {
       JSCValue* value = jsc_value_new_string(context, body.c_str());
       webkit_script_message_reply_return_value(reply, value);
@@ -68,7 +70,8 @@ struct PendingReply {
 }  // namespace
 
 WkgTransport::WkgTransport(WebKitUserContentManager* content, std::string_view call_key, WindowEvents& events,
-                           Backend& backend, std::function<std::string()> committed_url)
+                           Backend& backend, std::function<std::string()> committed_url,
+                           const detail::NavigationRules& rules)
     : content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))),
       events_(&events),
       backend_(&backend),
@@ -79,13 +82,14 @@ WkgTransport::WkgTransport(WebKitUserContentManager* content, std::string_view c
   if (auto at = source.find("__SHELL_CALL_KEY__"); at != std::string::npos) {
     source.replace(at, 18, call_key);  // hex digits only: safe inside the quotes
   }
+  source = detail::only_in_own_origins(rules, source);
   WebKitUserScript* script =
       webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect(content, "script-message-with-reply-received::shell", G_CALLBACK(&WkgTransport::on_message),
-                   this);
+  g_signal_connect(content, "script-message-with-reply-received::shell",
+                   G_CALLBACK(&WkgTransport::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, kWorld);
 }
 

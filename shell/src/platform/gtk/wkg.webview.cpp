@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/origin_strip.hpp"
 #include "core/spelling_languages.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 #include "shell/assets.hpp"
@@ -18,7 +19,8 @@ void serve_embedded_file(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   const EmbeddedFile* file = environment->app_context().assets.find(path != nullptr ? path : "/");
   if (file == nullptr) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path != nullptr ? path : "/");
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found", path != nullptr ? path : "/");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
@@ -31,11 +33,12 @@ void serve_embedded_file(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   auto* owned = new std::string(std::move(*bytes));
-  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   std::string mime(file->mime_type);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(body)), mime.c_str());
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(body)),
+                                   mime.c_str());
   g_object_unref(stream);
   g_bytes_unref(body);
 }
@@ -66,8 +69,8 @@ void check_spelling(WebKitWebContext* web_context) {
 // that a service's sign-in survives a restart.
 void keep_cookies(WebKitWebsiteDataManager* data, const std::string& directory) {
   const std::string file = directory + "/cookies.sqlite";
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), file.c_str(),
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                               file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 }
 
 std::string default_data_directory(const Context& context) {
@@ -88,7 +91,8 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const Context& co
                                            cache.c_str(), nullptr);
     keep_cookies(data, directory);
   } else {
-    std::fprintf(stderr, "warning: cannot create the profile folder %s (%s); using the web engine's default\n",
+    std::fprintf(stderr,
+                 "warning: cannot create the profile folder %s (%s); using the web engine's default\n",
                  directory.c_str(), g_strerror(errno));
     data = webkit_website_data_manager_new(nullptr);
   }
@@ -141,9 +145,11 @@ WebKitWebContext* WebEnvironment::context_for(const WindowConfig& config) {
   }
   if (config.data_directory) {
     const std::string cache = *config.data_directory + "/cache";
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", config.data_directory->c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    if (g_mkdir_with_parents(config.data_directory->c_str(), 0700) == 0) keep_cookies(data, *config.data_directory);
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", config.data_directory->c_str(),
+                                        "base-cache-directory", cache.c_str(), nullptr);
+    if (g_mkdir_with_parents(config.data_directory->c_str(), 0700) == 0)
+      keep_cookies(data, *config.data_directory);
     WebKitWebContext* web_context = make_context(data);
     g_object_unref(data);
     return web_context;
@@ -155,12 +161,14 @@ WebEnvironment::~WebEnvironment() {
   if (shared_ != nullptr) g_object_unref(shared_);
 }
 
-WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context) {
+WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context,
+                              const detail::NavigationRules& rules) {
   const WindowConfig& config = spec.config;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const InitScript& script : spec.init_scripts) {
+    const std::string source = detail::only_in_own_origins(rules, script.source);
     WebKitUserScript* user_script = webkit_user_script_new(
-        script.source.c_str(),
+        source.c_str(),
         script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);

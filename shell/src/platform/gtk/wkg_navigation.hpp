@@ -3,10 +3,12 @@
 // core's (core/navigation_policy.hpp); this translates the engine's signals into them.
 //
 // WebKitGTK asks about every frame's navigations alike and does not say which frame; it names the
-// top frame only in its load signals and when it asks about a response. So a navigation is checked
-// twice: when the engine asks (any frame: only the schemes a frame may load pass), and when the top
-// frame's main response is in, after any redirects and before anything of it is shown (the
-// top-level rules, with where the load began and the gesture flag the engine gave then).
+// top frame only in its load signals, its main resource and when it asks about a response. So a
+// navigation is checked twice: when the engine asks (any frame: only the schemes a frame may load
+// pass), and when the top frame's main response is in, after any redirects and before anything of
+// it is shown (the top-level rules). Where that load began and whether it was redirected are read
+// from the top frame's own main resource (its first request and the redirects of it), never from
+// another frame's question.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -51,6 +53,11 @@ class WkgNavigation {
   static gboolean on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags,
                                 gpointer self);
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
+  static void on_resource_started(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request,
+                                  gpointer self);
+  static void on_main_request_sent(WebKitWebResource*, WebKitURIRequest*, WebKitURIResponse* redirected_from,
+                                   gpointer self);
+  void forget_main_resource();
   // Shows the fallback page for a failed load of `url`, and plans the next try.
   bool show_fallback(const std::string& url, const char* reason);
   void retry();
@@ -67,7 +74,9 @@ class WkgNavigation {
   std::function<void()> on_commit_;
   std::string committed_;
   bool loading_ = false;
-  std::string load_start_;      // where the top frame's current load began
+  std::string load_start_;      // where the top frame's current load began: its main resource's first request
+  bool load_redirected_ = false;  // a server redirected that request
+  WebKitWebResource* main_resource_ = nullptr;  // watched for redirects (a reference is held)
   std::string sign_in_origin_;  // the origin of a foreign document shown (only a sign-in redirect gets there)
   std::deque<Asked> asked_;     // the engine's latest navigation questions, newest last
   std::string fallback_page_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/navigation_policy.hpp"
 #include "platform/backend.hpp"
 
 namespace shell::platform::gtk {
@@ -29,9 +30,10 @@ class WkgTransport {
   static constexpr std::size_t kMaxParked = 10000;
 
   // Registers the isolated world's script (with this run's key) and the message handler on
-  // `content`. `committed_url` tells the address of the document committed in the top frame.
+  // `content`. `committed_url` tells the address of the document committed in the top frame. The
+  // script runs only in documents of the window's own origins (`rules`).
   WkgTransport(WebKitUserContentManager* content, std::string_view call_key, WindowEvents& events,
-               Backend& backend, std::function<std::string()> committed_url);
+               Backend& backend, std::function<std::string()> committed_url, const detail::NavigationRules& rules);
   ~WkgTransport();
   WkgTransport(const WkgTransport&) = delete;
   WkgTransport& operator=(const WkgTransport&) = delete;

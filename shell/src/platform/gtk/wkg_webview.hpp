@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/navigation_policy.hpp"
 #include "platform/backend.hpp"
 
 namespace shell::platform::gtk {
@@ -32,7 +33,9 @@ class WebEnvironment {
 };
 
 // A new web view for a window: the page's user scripts and the record's settings. The page
-// transport adds its own script and message handler (wkg_transport.hpp).
-WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context);
+// transport adds its own script and message handler (wkg_transport.hpp). The scripts run only in
+// documents of the window's own origins (`rules`): a foreign top document gets none of them.
+WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context,
+                              const detail::NavigationRules& rules);
 
 }  // namespace shell::platform::gtk

@@ -1,0 +1,85 @@
+#include "core/origin_strip.hpp"
+#include "platform/gtk/gtk_origin_strip.hpp"
+
+namespace shell::platform::gtk {
+
+GtkOriginStrip::GtkOriginStrip(detail::NavigationRules rules, std::string back_label,
+                               std::function<void()> back)
+    : rules_(std::move(rules)), back_(std::move(back)) {
+  box_ = gtk_event_box_new();
+  g_object_ref_sink(box_);
+  gtk_widget_set_name(box_, "shell-origin-strip");
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_container_set_border_width(GTK_CONTAINER(row), 6);
+  GtkWidget* icon = gtk_image_new_from_icon_name("dialog-information-symbolic", GTK_ICON_SIZE_MENU);
+  label_ = gtk_label_new("");
+  gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_xalign(GTK_LABEL(label_), 0.0F);
+  gtk_label_set_selectable(GTK_LABEL(label_), FALSE);
+  gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), label_, TRUE, TRUE, 0);
+  if (!back_label.empty()) {
+    GtkWidget* button = gtk_button_new_with_label(back_label.c_str());
+    gtk_widget_set_name(button, "shell-origin-strip-back");
+    g_signal_connect(button, "clicked", G_CALLBACK(&GtkOriginStrip::on_back), this);
+    gtk_box_pack_end(GTK_BOX(row), button, FALSE, FALSE, 0);
+  }
+  gtk_container_add(GTK_CONTAINER(box_), row);
+  gtk_widget_show_all(row);
+  gtk_widget_set_no_show_all(box_, TRUE);  // shown only for a foreign document
+  gtk_widget_hide(box_);
+  g_signal_connect(box_, "button-press-event", G_CALLBACK(&GtkOriginStrip::on_press), this);
+}
+
+GtkOriginStrip::~GtkOriginStrip() {
+  g_signal_handlers_disconnect_by_data(box_, this);
+  GtkWidget* row = gtk_bin_get_child(GTK_BIN(box_));
+  if (row != nullptr) {
+    gtk_container_foreach(
+        GTK_CONTAINER(row),
+        [](GtkWidget* child, gpointer self) { g_signal_handlers_disconnect_by_data(child, self); }, this);
+  }
+  g_object_unref(box_);
+}
+
+void GtkOriginStrip::committed(const std::string& url) {
+  auto text = detail::origin_strip_text(rules_, url);
+  if (!text) {
+    gtk_widget_hide(box_);
+    return;
+  }
+  gtk_label_set_text(GTK_LABEL(label_), detail::origin_strip_label(*text).c_str());
+  gtk_widget_show(box_);
+}
+
+bool GtkOriginStrip::shown() const {
+  return gtk_widget_get_visible(box_) != FALSE;
+}
+
+std::string GtkOriginStrip::text() const {
+  return gtk_label_get_text(GTK_LABEL(label_));
+}
+
+void GtkOriginStrip::on_back(GtkButton*, gpointer data) {
+  auto* self = static_cast<GtkOriginStrip*>(data);
+  if (self->back_) self->back_();
+}
+
+gboolean GtkOriginStrip::on_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  auto* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
+  if (event->type == GDK_2BUTTON_PRESS) {
+    if (gtk_window_is_maximized(window)) {
+      gtk_window_unmaximize(window);
+    } else {
+      gtk_window_maximize(window);
+    }
+    return TRUE;
+  }
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  gtk_window_begin_move_drag(window, static_cast<int>(event->button), static_cast<int>(event->x_root),
+                             static_cast<int>(event->y_root), event->time);
+  return TRUE;
+}
+
+}  // namespace shell::platform::gtk

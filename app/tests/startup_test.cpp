@@ -1,4 +1,5 @@
-// Start-up as a real process: each fatal path exits with 101 and says why on stderr.
+// Start-up as a real process: each fatal path exits with 101 and says why on stderr, and a failure
+// after the shell has started is in the log file too.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,17 +17,29 @@ namespace {
 struct ProcessResult {
   int status;
   std::string stderr_text;
+  std::string log_text;  // the log file the run left
 };
 
-ProcessResult run(const std::string& args) {
-  auto err = std::filesystem::temp_directory_path() / ("startup-" + std::to_string(::getpid()) + ".err");
-  std::string command = std::string(STARTUP_SEAMS) + " " + args + " 2>" + err.string() + " </dev/null";
-  int raw = std::system(command.c_str());
-  std::ifstream in(err);
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
+  return text.str();
+}
+
+// Each run with a state folder of its own (never the user's), removed afterwards.
+ProcessResult run(const std::string& args) {
+  const auto scratch = std::filesystem::temp_directory_path() / ("startup-" + std::to_string(::getpid()));
+  const auto err = scratch.string() + ".err";
+  const auto state = scratch.string() + ".state";
+  std::string command =
+      "XDG_STATE_HOME=" + state + " " + std::string(STARTUP_SEAMS) + " " + args + " 2>" + err + " </dev/null";
+  int raw = std::system(command.c_str());
+  ProcessResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(err),
+                       read_file(std::filesystem::path(state) / "com.velmoran.chat" / kLogFileName)};
   std::filesystem::remove(err);
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+  std::filesystem::remove_all(state);
+  return result;
 }
 
 std::string last_line(const std::string& text) {
@@ -41,19 +54,30 @@ TEST(Startup, EachFatalPathExitsWith101AndOneClearLine) {
     int lines;
   };
   const Case cases[] = {
-      {"thread-fails", "unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)", 1},
+      {"thread-fails",
+       "unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)", 1},
       {"context-throws", "creating the generated application context failed abnormally", 2},
       {"build-fails",
-       "building the application failed: this build has no desktop backend (configure with SHELL_BACKEND set to a "
-       "real one)",
+       "building the application failed: this build has no desktop backend (configure with SHELL_BACKEND "
+       "set to a real one)",
        1},
   };
   for (const auto& [mode, line, lines] : cases) {
     auto result = run(mode);
     EXPECT_EQ(result.status, 101) << mode;
     EXPECT_EQ(last_line(result.stderr_text), line) << mode;
-    EXPECT_EQ(std::count(result.stderr_text.begin(), result.stderr_text.end(), '\n'), lines) << result.stderr_text;
+    EXPECT_EQ(std::count(result.stderr_text.begin(), result.stderr_text.end(), '\n'), lines)
+        << result.stderr_text;
   }
+}
+
+TEST(Startup, AFailureAfterTheShellStartedIsInTheLogFile) {
+  auto result = run("build-fails");
+  // "<time> start of ...", then the line stderr got, with its time in front.
+  const std::string& log = result.log_text;
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find("Z start of Velmoran 1.0.0\n"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("Z " + last_line(result.stderr_text) + "\n")) << log;
 }
 
 TEST(Startup, TheWorkerReportsItsOwnFailureFirst) {

@@ -8,6 +8,7 @@
 #include "lib/commands.hpp"
 #include "lib/setup.hpp"
 #include "shell/builder.hpp"
+#include "shell/log.hpp"
 
 namespace velmoran {
 
@@ -16,6 +17,7 @@ void start(ContextFactory make_context, ThreadRunner run_thread) {
   shell::Builder builder;
   builder.command_handler(&handle_command);
   builder.setup_hook(&setup);
+  builder.log_file(kLogFileName);
 
   // The context is built on a worker thread of its own with an 8 MiB stack; a failure there is
   // reported from the worker.
@@ -44,7 +46,7 @@ void start(ContextFactory make_context, ThreadRunner run_thread) {
   // The shell runs the program until it ends; run() returns only when building the application
   // failed.
   shell::Error error = std::move(builder).run(std::move(*context));
-  std::fprintf(stderr, "building the application failed: %s\n", error.message.c_str());
+  shell::log::write("building the application failed: " + error.message);
   std::exit(101);
 }
 

@@ -1,9 +1,13 @@
 // shell/builder.hpp: assembling and running a shell application.
 //
-// For: the command-handler and setup-hook slots, and run(), which builds the application, runs the
-// event loop on the calling thread and ends the process with status 0 when the last window is
-// gone. Both slots take plain functions: they hold no captured state.
+// For: the command-handler and setup-hook slots, the name of the program's log file, and run(),
+// which builds the application, runs the event loop on the calling thread and ends the process with
+// status 0 when the last window is gone. Both slots take plain functions: they hold no captured
+// state.
 #pragma once
+
+#include <string>
+#include <utility>
 
 #include "shell/app.hpp"
 #include "shell/context.hpp"
@@ -34,7 +38,15 @@ class Builder {
     return *this;
   }
 
+  // The file that keeps the program's log lines (shell::log::write), in the log folder of the
+  // configuration's identifier (see README: Troubleshooting). Without a name there is no file.
+  Builder& log_file(std::string name) {
+    log_file_ = std::move(name);
+    return *this;
+  }
+
   [[nodiscard]] CommandHandler handler() const { return handler_; }
+  [[nodiscard]] const std::string& log_file() const { return log_file_; }
   [[nodiscard]] SetupHook hook() const { return hook_; }
 
   // Builds the application and runs it. Does not return while the program runs: the process exits
@@ -48,6 +60,7 @@ class Builder {
 
   CommandHandler handler_ = &handle_nothing;
   SetupHook hook_ = &do_nothing;
+  std::string log_file_;
 };
 
 }  // namespace shell

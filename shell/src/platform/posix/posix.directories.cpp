@@ -27,4 +27,13 @@ Result<std::string> temporary_directory() {
   return std::string("/tmp");
 }
 
+Result<std::string> log_directory(std::string_view identifier) {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+    return std::string(state) + "/" + std::string(identifier);
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return fail("neither XDG_STATE_HOME nor HOME names a folder");
+  return std::string(home) + "/.local/state/" + std::string(identifier);
+}
+
 }  // namespace shell::platform

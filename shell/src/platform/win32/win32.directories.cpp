@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h:
+#include <shlobj.h>
 
 #include "platform/directories.hpp"
 
@@ -30,6 +32,17 @@ Result<std::string> temporary_directory() {
   // Without its trailing separator, unless that is all of a root such as "C:\".
   if (n > 3 && (buffer[n - 1] == L'\\' || buffer[n - 1] == L'/')) --n;
   return utf8(buffer, n);
+}
+
+Result<std::string> log_directory(std::string_view identifier) {
+  PWSTR base = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &base)) && base != nullptr) {
+    folder = utf8(base, static_cast<DWORD>(wcslen(base))) + "\\" + std::string(identifier) + "\\logs";
+  }
+  CoTaskMemFree(base);
+  if (folder.empty()) return fail("the local application data folder is not available");
+  return folder;
 }
 
 }  // namespace shell::platform

@@ -9,6 +9,7 @@
 #include "core/admission.hpp"
 #include "core/builtin_groups.hpp"
 #include "page/page_support.hpp"
+#include "shell/log.hpp"
 
 namespace shell::detail {
 namespace {
@@ -268,7 +269,7 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
                                       std::chrono::steady_clock::now().time_since_epoch())
                                       .count());
     }
-    if (!lines.empty()) std::fputs(lines.c_str(), stderr);
+    if (!lines.empty()) log::write(lines);
     return;
   }
   if (intake.kind == Intake::Kind::reject) {

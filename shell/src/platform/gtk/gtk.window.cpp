@@ -4,6 +4,7 @@
 
 #include "core/origin_strip.hpp"
 #include "platform/gtk/gtk_window.hpp"
+#include "shell/log.hpp"
 
 namespace shell::platform::gtk {
 
@@ -45,6 +46,18 @@ std::string start_url(const WindowConfig& config) {
     return "shell://localhost/" + path;
   }
   return config.url.text;
+}
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "it used more memory than allowed";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "ended by the program";
+  }
+  return "unknown reason";
 }
 
 }  // namespace
@@ -237,11 +250,13 @@ gboolean GtkNativeWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gp
   return TRUE;  // keep the resize cursor: the page's own cursor would replace it
 }
 
-void GtkNativeWindow::on_crash(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+void GtkNativeWindow::on_crash(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   const gint64 now = g_get_monotonic_time();
   const bool again_soon = self->last_crash_ != 0 && now - self->last_crash_ < 10 * G_USEC_PER_SEC;
   self->last_crash_ = now;
+  log::write(std::string("shell: the page's web process ended (") + termination_reason(reason) + "); " +
+             (again_soon ? "the second time within 10 s" : "reloading the page"));
   if (!again_soon) {
     webkit_web_view_reload(view);  // once: a second crash within 10 s is shown instead
     return;

@@ -3,6 +3,7 @@
 #include "core/fallback_page.hpp"
 #include "core/page_message.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
+#include "shell/log.hpp"
 #include "weburl/url.hpp"
 
 namespace shell::platform::gtk {
@@ -82,8 +83,8 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
   failed_url_ = url;
   const std::string base =
       rules_.local_scheme + "://" + rules_.local_host + "/offline" + detail::fallback_query(url, reason);
-  std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n",
-               reason);
+  log::write(std::string("shell: the window's page did not load (") + reason +
+             "); showing the program's own page");
   webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
   retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
   cancel_retry();
@@ -154,7 +155,7 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
   // Any frame: only what a frame may load, or the window's own origins. No other scheme is ever
   // handed to anything.
   if (!detail::frame_may_load(uri) && !detail::is_home_or_local(self->rules_, uri)) {
-    std::fprintf(stderr, "shell: cancelled a navigation to `%s`\n", detail::escape_for_log(uri).c_str());
+    log::write("shell: cancelled a navigation to `" + detail::escape_for_log(uri) + "`");
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -259,8 +260,7 @@ bool WkgNavigation::top_level_response(const std::string& url) {
       return false;
     }
   }
-  std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n",
-               detail::escape_for_log(url).c_str());
+  log::write("shell: cancelled a navigation of the window to `" + detail::escape_for_log(url) + "`");
   return false;
 }
 
@@ -269,8 +269,7 @@ void WkgNavigation::open_outside(const std::string& url) {
   backend_->post([url] {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-      std::fprintf(stderr, "warning: cannot open `%s`: %s\n", detail::escape_for_log(url).c_str(),
-                   error->message);
+      log::write("warning: cannot open `" + detail::escape_for_log(url) + "`: " + error->message);
       g_error_free(error);
     }
   });

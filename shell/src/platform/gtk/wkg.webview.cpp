@@ -8,6 +8,7 @@
 #include "core/spelling_languages.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 #include "shell/assets.hpp"
+#include "shell/log.hpp"
 
 namespace shell::platform::gtk {
 
@@ -91,9 +92,8 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const Context& co
                                            cache.c_str(), nullptr);
     keep_cookies(data, directory);
   } else {
-    std::fprintf(stderr,
-                 "warning: cannot create the profile folder %s (%s); using the web engine's default\n",
-                 directory.c_str(), g_strerror(errno));
+    log::write("warning: cannot create the profile folder " + directory + " (" + g_strerror(errno) +
+               "); using the web engine's default");
     data = webkit_website_data_manager_new(nullptr);
   }
   environment->shared_ = environment->make_context(data);

@@ -1,0 +1,44 @@
+"""The program's own page when the service cannot be reached: the window stays usable (its title bar
+works), and the chat comes back by itself once the service does.
+
+The class's program first shows the service and is closed, so the test starts the program again in
+a home that has seen the service, as a user's has.
+"""
+import os
+import shutil
+import time
+
+from harness import ProgramTestCase, Program, geometry, wait_until
+from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
+
+
+class OfflinePage(ProgramTestCase):
+    def test_without_the_service_our_page_keeps_the_window_usable_and_the_chat_comes_back(self):
+        # The class's program has shown the service; it ends as a user ends it, by its close button.
+        self.click(*self.button_center(2))
+        self.program.process.wait(timeout=15)
+        self.program.stop()
+        self.fixture.stop_service()  # the service origin: a closed port
+        # Without the pages the engine kept from earlier runs, which it would show from its cache.
+        shutil.rmtree(os.path.join(self.home, "data", "com.velmoran.chat", "cache"), ignore_errors=True)
+        try:
+            type(self).program = Program(self.app, self.home)
+            wait_until(lambda: "showing the program's own page" in self.stderr_text(), 20, "the program's own page")
+            time.sleep(1.0)
+            # The title bar works on our page: a double click on the header maximises and restores.
+            # (The page is shown anew after each failed try, which can swallow a double click that
+            # falls on that moment: as a user would, the test clicks again then, at most thrice.)
+            x, y = 640, 18
+            self.double_click_until(x, y, lambda: geometry(self.program.window)[2] == 1600, "the window to maximise")
+            time.sleep(1.0)
+            self.double_click_until(x, y, lambda: geometry(self.program.window)[2:] == (1280, 800),
+                                    "the window to restore")
+            self.assertIn("(refused)", self.stderr_text())
+        finally:
+            self.fixture.drain()
+            self.fixture.start_service()
+        # The service is back: the chat loads by itself within the back-off (2, 4, 8, 16 s ...).
+        type(self).mounted = self.fixture.wait_for("mounted", 70)
+        self.click(*self.button_center(2))
+        self.program.process.wait(timeout=15)
+        self.assertEqual(self.program.process.returncode, 0)

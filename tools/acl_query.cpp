@@ -34,13 +34,14 @@ int main() {
       start = tab + 1;
     }
     if (fields.size() != 4) {
-      std::cerr << "acl-query: line " << line_number << ": expected 4 tab-separated fields, got " << fields.size()
-                << "\n";
+      std::cerr << "acl-query: line " << line_number << ": expected 4 tab-separated fields, got "
+                << fields.size() << "\n";
       status = 1;
       continue;
     }
     // "local" stands for the shell's local origin.
-    const std::string url = fields[3] == "local" ? "http://" + std::string(shell::detail::kLocalHost) + "/" : fields[3];
+    const std::string url =
+        fields[3] == "local" ? "https://" + std::string(shell::detail::kLocalHost) + "/" : fields[3];
     auto result = shell::detail::admit(context.access_policy.get(), lock, fields[0], url, protocols, [&] {
       return shell::detail::CallerLabels{fields[1], fields[2]};
     });

@@ -23,26 +23,75 @@ const shell::AccessPolicy& policy() {
 
 // The granted commands, group by group, and the program's own four.
 const std::map<std::string, std::vector<std::string>> kGranted = {
-    {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version",
-             "supports_multiple_windows", "version"}},
+    {"app",
+     {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version",
+      "supports_multiple_windows", "version"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
-    {"menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
-              "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-              "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
-              "set_text", "text"}},
-    {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
+    {"menu",
+     {"append",
+      "create_default",
+      "get",
+      "insert",
+      "is_checked",
+      "is_enabled",
+      "items",
+      "new",
+      "popup",
+      "prepend",
+      "remove",
+      "remove_at",
+      "set_accelerator",
+      "set_as_app_menu",
+      "set_as_help_menu_for_nsapp",
+      "set_as_window_menu",
+      "set_as_windows_menu_for_nsapp",
+      "set_checked",
+      "set_enabled",
+      "set_icon",
+      "set_text",
+      "text"}},
+    {"path",
+     {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
     {"resources", {"close"}},
-    {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
-              "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
-              "set_visible"}},
+    {"tray",
+     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
+      "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
+      "set_visible"}},
     {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-    {"window", {"activity_name", "available_monitors", "close", "current_monitor", "cursor_position",
-                "get_all_windows", "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top",
-                "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable",
-                "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "minimize",
-                "monitor_from_point", "outer_position", "outer_size", "primary_monitor", "scale_factor",
-                "scene_identifier", "start_dragging", "theme", "title", "toggle_maximize"}},
+    {"window",
+     {"activity_name",
+      "available_monitors",
+      "close",
+      "current_monitor",
+      "cursor_position",
+      "get_all_windows",
+      "inner_position",
+      "inner_size",
+      "internal_toggle_maximize",
+      "is_always_on_top",
+      "is_closable",
+      "is_decorated",
+      "is_enabled",
+      "is_focused",
+      "is_fullscreen",
+      "is_maximizable",
+      "is_maximized",
+      "is_minimizable",
+      "is_minimized",
+      "is_resizable",
+      "is_visible",
+      "minimize",
+      "monitor_from_point",
+      "outer_position",
+      "outer_size",
+      "primary_monitor",
+      "scale_factor",
+      "scene_identifier",
+      "start_dragging",
+      "theme",
+      "title",
+      "toggle_maximize"}},
 };
 const std::vector<std::string> kAppCommands = {"close_window", "minimize_window", "start_drag_window",
                                                "toggle_maximize_window"};
@@ -79,8 +128,10 @@ TEST(Policy, GrantTableIsThe96BuiltInRowsAndOurFour) {
 
 TEST(Policy, ManifestsHaveOneRulePairPerCommand) {
   const std::map<std::string, std::size_t> kCommands = {
-      {"core:app", 16}, {"core:event", 4}, {"core:image", 5}, {"core:menu", 22}, {"core:path", 8},
-      {"core:resources", 1}, {"core:tray", 12}, {"core:webview", 18}, {"core:window", 79}, {"log", 1}, {"core", 0}};
+      {"core:app", 16},  {"core:event", 4},    {"core:image", 5},
+      {"core:menu", 22}, {"core:path", 8},     {"core:resources", 1},
+      {"core:tray", 12}, {"core:webview", 18}, {"core:window", 79},
+      {"log", 1},        {"core", 0}};
   for (const auto& [key, count] : kCommands) {
     const auto& manifest = policy().manifests().at(key);
     EXPECT_EQ(manifest.permissions.size(), 2 * count) << key;
@@ -93,7 +144,9 @@ TEST(Policy, ManifestsHaveOneRulePairPerCommand) {
 std::string decide(const shell::AccessPolicy& p, const std::string& command, const std::string& window,
                    const std::string& url) {
   static std::mutex lock;
-  auto result = admit(&p, lock, command, url, {"shell"}, [&] { return shell::detail::CallerLabels{window, window}; });
+  auto result = admit(&p, lock, command, url, {"shell"}, [&] {
+    return shell::detail::CallerLabels{window, window};
+  });
   return result ? "admitted" : result.error().message;
 }
 
@@ -120,27 +173,33 @@ TEST(Policy, AdmissionFollowsTheGrantTable) {
       {"plugin:window|minimize", "main2", page, "Command plugin:window|minimize not allowed by ACL"},
       {"plugin:window|minimize", "main ", page, "Command plugin:window|minimize not allowed by ACL"},
       {"plugin:window|minimize", "settings", page, "Command plugin:window|minimize not allowed by ACL"},
-      {"plugin:window|minimize", "main", "https://evil.example/", "Command plugin:window|minimize not allowed by ACL"},
+      {"plugin:window|minimize", "main", "https://evil.example/",
+       "Command plugin:window|minimize not allowed by ACL"},
       {"plugin:window|minimize", "main", "https://evil.example/?" + kOrigin,
        "Command plugin:window|minimize not allowed by ACL"},
       {"plugin:window|Minimize", "main", page, "Command plugin:window|Minimize not allowed by ACL"},
       {"plugin:window|minimize ", "main", page, "Command plugin:window|minimize  not allowed by ACL"},
       {"Plugin:window|minimize", "main", page, "Command Plugin:window|minimize not allowed by ACL"},
       {"plugin:nosuchgroup|minimize", "main", page, "Command plugin:nosuchgroup|minimize not allowed by ACL"},
-      {"plugin:window|minimize", "main", "http://shell.localhost/index.html", "admitted"},
+      {"plugin:window|minimize", "main",
+       "http://shell.localhost/index.html",  // not an origin the shell serves
+       "Command plugin:window|minimize not allowed by ACL"},
+      {"plugin:window|minimize", "main", "https://shell.localhost:8443/",
+       "Command plugin:window|minimize not allowed by ACL"},
       {"plugin:window|minimize", "main", "https://shell.localhost/", "admitted"},
       {"plugin:window|minimize", "main", "shell://localhost/", "admitted"},
       {"plugin:window|minimize", "main", "not a url", "Command plugin:window|minimize not allowed by ACL"},
       {"plugin:__shell__|fetch_channel", "anything", "https://evil.example/", "admitted"},
       // The program brings rules of its own, so its bare names are looked up like any other.
       {"minimize_window", "main", page, "admitted"},
-      {"toggle_maximize_window", "main", "http://shell.localhost/", "admitted"},
+      {"toggle_maximize_window", "main", "https://shell.localhost/", "admitted"},
       {"close_window", "other", page, "Command close_window not allowed by ACL"},
       {"unknown_command", "main", "http://shell.localhost/", "Command unknown_command not allowed by ACL"},
       {"unknown_command", "main", page, "Command unknown_command not allowed by ACL"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(decide(policy(), c.command, c.window, c.url), c.outcome) << c.command << " / " << c.window << " / " << c.url;
+    EXPECT_EQ(decide(policy(), c.command, c.window, c.url), c.outcome)
+        << c.command << " / " << c.window << " / " << c.url;
   }
   // The service host over plain http is another origin.
   std::string http = kOrigin;
@@ -156,7 +215,7 @@ TEST(Policy, WithoutRulesOfItsOwnABareNameFromALocalPageIsAdmitted) {
   auto p = shell::AccessPolicy::resolve(shell::builtin_manifests(), {*capability});
   ASSERT_TRUE(p) << p.error().message;
   EXPECT_FALSE(p->has_app_permissions());
-  EXPECT_EQ(decide(*p, "anything_at_all", "main", "http://shell.localhost/"), "admitted");
+  EXPECT_EQ(decide(*p, "anything_at_all", "main", "https://shell.localhost/"), "admitted");
   EXPECT_EQ(decide(*p, "anything_at_all", "main", "https://example.com/"),
             "Command anything_at_all not allowed by ACL");
 }
@@ -166,15 +225,16 @@ TEST(Policy, DenialsWinWhateverTheLabels) {
       "permissions": ["core:window:allow-minimize", "core:window:deny-minimize"]})");
   auto p = shell::AccessPolicy::resolve(shell::builtin_manifests(), {*capability});
   ASSERT_TRUE(p);
-  EXPECT_EQ(decide(*p, "plugin:window|minimize", "main", "http://shell.localhost/"),
+  EXPECT_EQ(decide(*p, "plugin:window|minimize", "main", "https://shell.localhost/"),
             "Command plugin:window|minimize not allowed by ACL");
 }
 
 TEST(Policy, BadDeclarationsFailToResolve) {
-  for (const char* json : {R"({"identifier": "t", "permissions": ["core:window:allow-fly"]})",
-                           R"({"identifier": "t", "permissions": ["nosuch:default"]})",
-                           R"({"identifier": "t", "remote": {"urls": ["https://(unclosed"]}, "permissions": []})",
-                           R"({"identifier": "t", "windows": ["[main"], "permissions": []})"}) {
+  for (const char* json :
+       {R"({"identifier": "t", "permissions": ["core:window:allow-fly"]})",
+        R"({"identifier": "t", "permissions": ["nosuch:default"]})",
+        R"({"identifier": "t", "remote": {"urls": ["https://(unclosed"]}, "permissions": []})",
+        R"({"identifier": "t", "windows": ["[main"], "permissions": []})"}) {
     auto capability = shell::parse_capability(json);
     ASSERT_TRUE(capability) << json;
     auto p = shell::AccessPolicy::resolve(shell::builtin_manifests(), {*capability});
@@ -188,13 +248,23 @@ TEST(Policy, BadDeclarationsFailToResolve) {
 // "main" and the URL is the local origin or the service origin over https.
 TEST(Policy, RandomCallersAreNeverAdmittedOutsideTheTable) {
   std::mt19937 random(20261214);
-  const std::vector<std::string> names = {"plugin:window|minimize", "plugin:window|maximize", "plugin:log|log",
-                                          "minimize_window", "plugin:app|exit", "plugin:x|y", "plugin:window|",
-                                          "plugin:", "close_window", "plugin:path|join", "plugin:window|close"};
+  const std::vector<std::string> names = {"plugin:window|minimize", "plugin:window|maximize",
+                                          "plugin:log|log",         "minimize_window",
+                                          "plugin:app|exit",        "plugin:x|y",
+                                          "plugin:window|",         "plugin:",
+                                          "close_window",           "plugin:path|join",
+                                          "plugin:window|close"};
   const std::vector<std::string> windows = {"main", "Main", "main ", "", "*", "mai", "other", "main\n"};
-  const std::vector<std::string> urls = {kOrigin + "/", kOrigin + "/a?b#c", "http://shell.localhost/",
-                                         "https://evil.example/", "http://chat.velmoran.com/", "data:text/html,x",
-                                         "about:blank", "file:///etc/passwd", "", "https://chat.velmoran.com.evil/",
+  const std::vector<std::string> urls = {kOrigin + "/",
+                                         kOrigin + "/a?b#c",
+                                         "http://shell.localhost/",
+                                         "https://evil.example/",
+                                         "http://chat.velmoran.com/",
+                                         "data:text/html,x",
+                                         "about:blank",
+                                         "file:///etc/passwd",
+                                         "",
+                                         "https://chat.velmoran.com.evil/",
                                          kOrigin + ":444/"};
   for (int i = 0; i < 4000; ++i) {
     std::string name = names[random() % names.size()];

@@ -38,7 +38,8 @@ class PageCalls : public ::testing::Test {
     fake::Answer answer;
     if (key.empty()) key = shell_.runtime().call_key();
     shell_.on_loop([&] {
-      platform::PageCall page_call{fake::page_message(command, payload, key), url, [&](bool ok, std::string body) {
+      platform::PageCall page_call{fake::page_message(command, payload, key), url,
+                                   [&](bool ok, std::string body) {
                                      answer = {true, ok, std::move(body)};
                                    }};
       window_->state()->page_call(std::move(page_call));
@@ -64,7 +65,8 @@ TEST_F(PageCalls, BuiltInCommandsAnswerWithJson) {
       {"plugin:window|title", "{}", R"("main")", true},
       {"plugin:window|get_all_windows", "{}", R"(["main"])", true},
       {"plugin:window|primary_monitor", "{}",
-       R"({"name":"FAKE-1","position":{"x":0,"y":0},"scaleFactor":1.0,"size":{"height":1080,"width":1920}})", true},
+       R"({"name":"FAKE-1","position":{"x":0,"y":0},"scaleFactor":1.0,"size":{"height":1080,"width":1920}})",
+       true},
       {"plugin:window|monitor_from_point", R"({"x": 5000, "y": 1})", "null", true},
       {"plugin:window|monitor_from_point", R"({"y": 1})", "argument `x` must be a number", false},
       {"plugin:window|is_visible", R"({"label": "nope"})", "window `nope` not found", false},
@@ -103,12 +105,14 @@ TEST_F(PageCalls, DragRegionCommandsMoveAndToggle) {
 TEST_F(PageCalls, EventsReachListeningPagesAsData) {
   EXPECT_EQ(call("plugin:event|listen", R"({"event": "ping", "handler": 3})").body, "3");
   Recorder::get().reset();
-  EXPECT_EQ(call("plugin:event|emit", R"({"event": "ping", "payload": "</script><script>alert(1)</script>"})").body,
-            "null");
+  EXPECT_EQ(
+      call("plugin:event|emit", R"({"event": "ping", "payload": "</script><script>alert(1)</script>"})").body,
+      "null");
   EXPECT_EQ(call("plugin:event|emit", R"({"event": "other"})").body, "null");
-  EXPECT_EQ(Recorder::get().operations(),
-            (std::vector<std::string>{
-                R"(main: post_message {"event":"ping","id":3,"payload":"</script><script>alert(1)</script>"})"}));
+  EXPECT_EQ(
+      Recorder::get().operations(),
+      (std::vector<std::string>{
+          R"(main: post_message {"event":"ping","id":3,"payload":"</script><script>alert(1)</script>"})"}));
 }
 
 TEST_F(PageCalls, RepliesAreJsonDataEvenWhenTheyHoldScriptText) {
@@ -119,10 +123,59 @@ TEST_F(PageCalls, RepliesAreJsonDataEvenWhenTheyHoldScriptText) {
 }
 
 TEST_F(PageCalls, AWrongKeyGetsNoReplyAtAll) {
-  auto answer = call("plugin:window|is_maximized", "{}", "https://example.com/", "0123456789abcdef0123456789abcdef");
+  auto answer =
+      call("plugin:window|is_maximized", "{}", "https://example.com/", "0123456789abcdef0123456789abcdef");
   EXPECT_FALSE(answer.settled);
-  answer = call("plugin:window|is_maximized", "{}", "https://example.com/", std::string(" ") + shell_.runtime().call_key());
+  answer = call("plugin:window|is_maximized", "{}", "https://example.com/",
+                std::string(" ") + shell_.runtime().call_key());
   EXPECT_FALSE(answer.settled);
+}
+
+TEST_F(PageCalls, APathThatIsNotUtf8IsAnsweredWithTheReplacementCharacter) {
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("TMPDIR", "/tmp/caf\xe9-\xff", 1);  // Latin-1 bytes, as an old system may have them
+  auto answer = call("plugin:path|resolve_directory", R"({"directory": "temp"})");
+  if (old != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(answer.body, "\"/tmp/caf\xEF\xBF\xBD-\xEF\xBF\xBD\"");
+}
+
+TEST_F(PageCalls, ListenersAndEmitsAreBounded) {
+  // Event names of at most 256 bytes.
+  EXPECT_TRUE(
+      call("plugin:event|listen", R"({"event": ")" + std::string(256, 'e') + R"(", "handler": 1})").ok);
+  auto long_name =
+      call("plugin:event|listen", R"({"event": ")" + std::string(257, 'e') + R"(", "handler": 2})");
+  EXPECT_FALSE(long_name.ok);
+  EXPECT_EQ(long_name.body, "the event name is longer than 256 bytes");
+  // At most 1,000 listeners per document; the 1,001st is refused, and a new document starts afresh.
+  for (int id = 2; id <= 1000; ++id) {
+    ASSERT_TRUE(
+        call("plugin:event|listen", R"({"event": "flood", "handler": )" + std::to_string(id) + "}").ok)
+        << id;
+  }
+  auto too_many = call("plugin:event|listen", R"({"event": "flood", "handler": 1001})");
+  EXPECT_FALSE(too_many.ok);
+  EXPECT_EQ(too_many.body, "this page already has 1000 event listeners");
+  // 999 listeners of "flood": a 16 KiB payload reaches them (16 MB in all), a 17 KiB one is refused
+  // before anything is sent.
+  std::size_t before = Recorder::get().operations().size();
+  const std::string small(16 * 1024, 'x');
+  EXPECT_TRUE(call("plugin:event|emit", R"({"event": "flood", "payload": ")" + small + R"("})").ok);
+  EXPECT_EQ(Recorder::get().operations().size() - before, 999U);
+  before = Recorder::get().operations().size();
+  const std::string large(17 * 1024, 'x');
+  auto refused = call("plugin:event|emit", R"({"event": "flood", "payload": ")" + large + R"("})");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.body, "the event's payload times its listeners in one page is more than 16 MiB");
+  EXPECT_EQ(Recorder::get().operations().size(), before);
+  window_->state()->document_committed();
+  EXPECT_TRUE(call("plugin:event|listen", R"({"event": "flood", "handler": 1001})").ok);
 }
 
 TEST(CallKey, IsSixteenRandomBytesPerRun) {

@@ -39,7 +39,8 @@ TEST(Runtime, CreatesConfiguredWindowsInOrderBeforeTheHook) {
     for (const auto& w : app.windows()) seen_by_hook.push_back(w.label());
     return {};
   };
-  FakeShell shell(context_with({record("b", true), record("skipped", false), record("a", true)}), nullptr, hook);
+  FakeShell shell(context_with({record("b", true), record("skipped", false), record("a", true)}), nullptr,
+                  hook);
   auto created = Recorder::get().created();
   ASSERT_EQ(created.size(), 2U);
   EXPECT_EQ(created[0].config.label, "b");
@@ -166,6 +167,22 @@ TEST(Runtime, DispatchRoutesUnknownNamesToNotFound) {
     EXPECT_TRUE(answer.settled) << command;
     EXPECT_EQ(answer.ok, ok) << command;
     EXPECT_EQ(answer.body, body) << command;
+  }
+}
+
+TEST(Runtime, AHandlerThatThrowsFailsItsCallNotTheProgram) {
+  FakeShell shell(context_with({}), [](Invoke& invoke) -> bool {
+    if (invoke.command() == "throws") throw std::runtime_error("boom");
+    if (invoke.command() == "throws_anything") throw 42;
+    return false;
+  });
+  auto window = shell.build_window(record("main", false));
+  ASSERT_TRUE(window);
+  for (const char* command : {"throws", "throws_anything"}) {
+    auto answer = shell.dispatch(window->webview(), command, "{}", true);
+    EXPECT_TRUE(answer.settled) << command;
+    EXPECT_FALSE(answer.ok) << command;
+    EXPECT_EQ(answer.body, "the command failed") << command;
   }
 }
 

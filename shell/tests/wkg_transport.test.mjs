@@ -53,6 +53,16 @@ test('a call reaches native code with the key and the document address from the 
                                             payload: '{"a":[1]}' });
 });
 
+test('a call over 1 MiB is refused in the isolated world and never posted to native code', async () => {
+  const f = frame(async () => 'null');
+  await tick();
+  await assert.rejects(f.internals.invoke('plugin:event|emit', { payload: 'x'.repeat(1024 * 1024) }),
+                       (reason) => reason === "the call's arguments are too large");
+  assert.equal(f.sent.length, 0);
+  assert.equal(await f.internals.invoke('plugin:event|emit', { payload: 'x'.repeat(1000) }), null);
+  assert.equal(f.sent.length, 1);
+});
+
 test('a port handed over by any other window, or a second one, is never adopted', async () => {
   const f = frame(async () => 'null');
   await tick();  // the bridge's own port is adopted

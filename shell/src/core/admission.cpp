@@ -5,25 +5,23 @@ namespace shell::detail {
 CallerOrigin classify_caller(std::string_view caller_url, const std::vector<std::string>& custom_protocols) {
   auto url = weburl::parse(caller_url);
   if (!url) return *weburl::parse("about:blank");
-  const std::string& scheme = url->scheme();
-  const std::string& host = url->hostname();
-  if (scheme == "http" || scheme == "https") {
-    if (host == kLocalHost) return LocalOrigin{};
+  // Local means exactly the origins the shell serves its own files at: "<protocol>://localhost"
+  // and "https://<protocol>.localhost", both without a port. Another port, host or scheme of the
+  // same names is any other origin.
+  if (url->port().empty()) {
+    const std::string& scheme = url->scheme();
+    const std::string& host = url->hostname();
     for (const std::string& protocol : custom_protocols) {
-      if (host.size() == protocol.size() + 10 && host.starts_with(protocol) && host.ends_with(".localhost")) {
-        return LocalOrigin{};
-      }
-    }
-  } else {
-    for (const std::string& protocol : custom_protocols) {
-      if (scheme == protocol) return LocalOrigin{};
+      if (scheme == protocol && host == "localhost") return LocalOrigin{};
+      if (scheme == "https" && host == protocol + ".localhost") return LocalOrigin{};
     }
   }
   return std::move(*url);
 }
 
-Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& policy_lock, std::string_view command,
-                                        std::string_view caller_url, const std::vector<std::string>& custom_protocols,
+Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& policy_lock,
+                                        std::string_view command, std::string_view caller_url,
+                                        const std::vector<std::string>& custom_protocols,
                                         const std::function<CallerLabels()>& read_labels) {
   // The caller's key has already been checked; what is left is who the caller is.
   const CallerOrigin origin = classify_caller(caller_url, custom_protocols);

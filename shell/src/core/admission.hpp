@@ -20,9 +20,10 @@ inline constexpr std::string_view kLocalHost = "shell.localhost";
 // The command by which the page bridge fetches data queued for it on a channel.
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__shell__|fetch_channel";
 
-// Local: the shell's local origin under http or https, "<protocol>.localhost" for a registered
-// custom protocol under http or https, or a registered custom protocol's own scheme. Remote
-// otherwise; a URL that does not parse is a remote caller no pattern accepts.
+// Local: exactly an origin the shell serves its embedded files at, for a registered custom
+// protocol: "<protocol>://localhost" or "https://<protocol>.localhost", without a port. Remote
+// otherwise (another port, host or scheme of the same names included); a URL that does not parse
+// is a remote caller no pattern accepts.
 CallerOrigin classify_caller(std::string_view caller_url, const std::vector<std::string>& custom_protocols);
 
 struct CallerLabels {
@@ -33,8 +34,9 @@ struct CallerLabels {
 // Admits the call (with the grants that matched, possibly none) or refuses it with the text for
 // the page. `read_labels` runs while the policy's lock is held (lock order: policy, then the web
 // view's link to its window).
-Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& policy_lock, std::string_view command,
-                                        std::string_view caller_url, const std::vector<std::string>& custom_protocols,
+Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& policy_lock,
+                                        std::string_view command, std::string_view caller_url,
+                                        const std::vector<std::string>& custom_protocols,
                                         const std::function<CallerLabels()>& read_labels);
 
 }  // namespace shell::detail

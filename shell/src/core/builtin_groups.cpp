@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include "core/admission.hpp"
 #include "core/path_text.hpp"
-#include "platform/directories.hpp"
 #include "core/runtime.hpp"
-#include <set>
+#include "platform/directories.hpp"
 
 namespace shell::detail {
 
@@ -25,17 +25,23 @@ Json parse_args(const Invoke& invoke) {
   return args.is_object() ? args : Json::object();
 }
 
-void resolve_json(const Invoke& invoke, const Json& value) { invoke.reply().resolve(value.dump()); }
+// Text that is not valid UTF-8 (a path of the system's, say) goes to the page with the replacement
+// character in place of the bad bytes; the library would otherwise throw.
+void resolve_json(const Invoke& invoke, const Json& value) {
+  invoke.reply().resolve(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 Result<std::string> string_arg(const Json& args, const char* name) {
   auto it = args.find(name);
-  if (it == args.end() || !it->is_string()) return fail(std::string("argument `") + name + "` must be a string");
+  if (it == args.end() || !it->is_string())
+    return fail(std::string("argument `") + name + "` must be a string");
   return it->get<std::string>();
 }
 
 Result<double> number_arg(const Json& args, const char* name) {
   auto it = args.find(name);
-  if (it == args.end() || !it->is_number()) return fail(std::string("argument `") + name + "` must be a number");
+  if (it == args.end() || !it->is_number())
+    return fail(std::string("argument `") + name + "` must be a number");
   return it->get<double>();
 }
 
@@ -52,8 +58,12 @@ Result<std::shared_ptr<WindowState>> target_window(Runtime& runtime, const Invok
   return window->state();
 }
 
-Json size_json(unsigned width, unsigned height) { return {{"width", width}, {"height", height}}; }
-Json position_json(int x, int y) { return {{"x", x}, {"y", y}}; }
+Json size_json(unsigned width, unsigned height) {
+  return {{"width", width}, {"height", height}};
+}
+Json position_json(int x, int y) {
+  return {{"x", x}, {"y", y}};
+}
 Json monitor_json(const platform::MonitorInfo& m) {
   return {{"name", m.name},
           {"position", position_json(m.x, m.y)},
@@ -97,10 +107,11 @@ bool window_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
   static const std::set<std::string_view, std::less<>> kMonitorQueries = {
       "available_monitors", "current_monitor", "primary_monitor", "monitor_from_point"};
 
-  const bool known = kActions.contains(command) || kFlags.contains(command) || kSnapshotQueries.contains(command) ||
-                     kMonitorQueries.contains(command) || command == "toggle_maximize" ||
-                     command == "internal_toggle_maximize" || command == "cursor_position" ||
-                     command == "activity_name" || command == "scene_identifier";
+  const bool known = kActions.contains(command) || kFlags.contains(command) ||
+                     kSnapshotQueries.contains(command) || kMonitorQueries.contains(command) ||
+                     command == "toggle_maximize" || command == "internal_toggle_maximize" ||
+                     command == "cursor_position" || command == "activity_name" ||
+                     command == "scene_identifier";
   if (!known) return false;
 
   auto target = target_window(runtime, invoke, args);
@@ -133,7 +144,8 @@ bool window_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
     return true;
   }
   if (kMonitorQueries.contains(command)) {
-    auto monitors = runtime.query<platform::Monitors>(*target, [](platform::NativeWindow& n) { return n.monitors(); });
+    auto monitors =
+        runtime.query<platform::Monitors>(*target, [](platform::NativeWindow& n) { return n.monitors(); });
     if (!monitors) return reject(monitors.error()), true;
     if (command == "available_monitors") {
       Json all = Json::array();
@@ -154,12 +166,13 @@ bool window_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
       resolve_json(invoke, found);
     } else {
       auto index = command == "primary_monitor" ? monitors->primary : monitors->current;
-      resolve_json(invoke, index && *index < monitors->all.size() ? monitor_json(monitors->all[*index]) : Json());
+      resolve_json(invoke,
+                   index && *index < monitors->all.size() ? monitor_json(monitors->all[*index]) : Json());
     }
     return true;
   }
-  auto snapshot =
-      runtime.query<platform::WindowSnapshot>(*target, [](platform::NativeWindow& n) { return n.snapshot(); });
+  auto snapshot = runtime.query<platform::WindowSnapshot>(
+      *target, [](platform::NativeWindow& n) { return n.snapshot(); });
   if (!snapshot) return reject(snapshot.error()), true;
   if (auto flag = kFlags.find(command); flag != kFlags.end()) {
     resolve_json(invoke, (*snapshot).*(flag->second));
@@ -184,7 +197,8 @@ bool window_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
 bool webview_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
   if (command == "get_all_webviews") {
     Json all = Json::array();
-    for (const Window& w : runtime.windows()) all.push_back({{"label", w.webview().label()}, {"windowLabel", w.label()}});
+    for (const Window& w : runtime.windows())
+      all.push_back({{"label", w.webview().label()}, {"windowLabel", w.label()}});
     resolve_json(invoke, all);
     return true;
   }
@@ -202,8 +216,8 @@ bool webview_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
     return true;
   }
   // The web view fills its window's client area.
-  auto snapshot =
-      runtime.query<platform::WindowSnapshot>(window->state(), [](platform::NativeWindow& n) { return n.snapshot(); });
+  auto snapshot = runtime.query<platform::WindowSnapshot>(
+      window->state(), [](platform::NativeWindow& n) { return n.snapshot(); });
   if (!snapshot) {
     invoke.reply().reject(snapshot.error().message);
     return true;
@@ -261,7 +275,8 @@ bool path_group(std::string_view command, Invoke& invoke) {
     if (!path) return reject(path.error().message), true;
     if (command == "basename") {
       std::string name = pt::filename(*path);
-      if (auto ext = args.find("ext"); ext != args.end() && ext->is_string() && name.ends_with(ext->get<std::string>())) {
+      if (auto ext = args.find("ext");
+          ext != args.end() && ext->is_string() && name.ends_with(ext->get<std::string>())) {
         name.resize(name.size() - ext->get<std::string>().size());
       }
       resolve_json(invoke, name);
@@ -320,7 +335,8 @@ bool event_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
              true;
     }
     if (command == "listen") {
-      runtime.listen(*event, invoke.webview().state(), handler->get<std::uint64_t>());
+      auto listening = runtime.listen(*event, invoke.webview().state(), handler->get<std::uint64_t>());
+      if (!listening) return reject(listening.error()), true;
     } else {
       runtime.unlisten(*event, invoke.webview().state(), handler->get<std::uint64_t>());
     }
@@ -337,7 +353,8 @@ bool event_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
       target = *label;
     }
     Json payload = args.contains("payload") ? args["payload"] : Json();
-    runtime.emit(*event, payload.dump(), target);
+    auto sent = runtime.emit(*event, payload.dump(-1, ' ', false, Json::error_handler_t::replace), target);
+    if (!sent) return reject(sent.error()), true;
     resolve_json(invoke, nullptr);
     return true;
   }

@@ -1,13 +1,16 @@
 #include "core/runtime.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 
 #include "core/admission.hpp"
 #include "core/builtin_groups.hpp"
+#include "core/page_log.hpp"
 #include "page/page_support.hpp"
 #include "shell/log.hpp"
 
@@ -55,11 +58,17 @@ Result<T> wait_for(std::future<Result<T>> answer) {
 
 }  // namespace
 
-void WindowState::close_requested() { runtime->handle_close_request(shared_from_this()); }
+void WindowState::close_requested() {
+  runtime->handle_close_request(shared_from_this());
+}
 
-void WindowState::page_call(platform::PageCall call) { runtime->page_call(webview, std::move(call)); }
+void WindowState::page_call(platform::PageCall call) {
+  runtime->page_call(webview, std::move(call));
+}
 
-void WindowState::document_committed() { runtime->forget_listeners(webview); }
+void WindowState::document_committed() {
+  runtime->forget_listeners(webview);
+}
 
 Runtime::Runtime(Builder builder, Context context, std::unique_ptr<platform::Backend> backend)
     : builder_(builder),
@@ -101,14 +110,15 @@ void Runtime::fatal(std::string message) {
   backend_->quit();
 }
 
-Result<Window> Runtime::build_window(WindowConfig config, std::vector<InitScript> scripts, std::string fallback_page) {
+Result<Window> Runtime::build_window(WindowConfig config, std::vector<InitScript> scripts,
+                                     std::string fallback_page) {
   if (backend_->on_loop_thread()) {
     return build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page));
   }
   auto promise = std::make_shared<std::promise<Result<Window>>>();
   auto answer = promise->get_future();
   bool posted = backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts),
-                                 fallback_page = std::move(fallback_page)]() mutable {
+                                fallback_page = std::move(fallback_page)]() mutable {
     promise->set_value(build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page)));
   });
   if (!posted) return fail("the event loop is not running");
@@ -119,7 +129,8 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
                                              std::string fallback_page) {
   {
     std::lock_guard lock(windows_mutex_);
-    if (windows_.contains(config.label)) return fail("a window with label `" + config.label + "` already exists");
+    if (windows_.contains(config.label))
+      return fail("a window with label `" + config.label + "` already exists");
   }
   auto window = std::make_shared<WindowState>();
   window->label = config.label;
@@ -182,12 +193,23 @@ std::shared_ptr<WindowState> Runtime::find_window(std::string_view label) {
   return it == windows_.end() ? nullptr : it->second;
 }
 
-void Runtime::listen(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id) {
+Result<> Runtime::listen(const std::string& event, const std::shared_ptr<WebViewState>& webview,
+                         std::uint64_t id) {
+  if (event.size() > kMaxEventNameBytes) {
+    return fail("the event name is longer than " + std::to_string(kMaxEventNameBytes) + " bytes");
+  }
   std::lock_guard lock(events_mutex_);
+  const auto of_this_page = std::count_if(listeners_.begin(), listeners_.end(),
+                                          [&](const Listener& l) { return l.webview.lock() == webview; });
+  if (static_cast<std::size_t>(of_this_page) >= kMaxListeners) {
+    return fail("this page already has " + std::to_string(kMaxListeners) + " event listeners");
+  }
   listeners_.push_back({event, webview, id});
+  return {};
 }
 
-void Runtime::unlisten(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id) {
+void Runtime::unlisten(const std::string& event, const std::shared_ptr<WebViewState>& webview,
+                       std::uint64_t id) {
   std::lock_guard lock(events_mutex_);
   std::erase_if(listeners_, [&](const Listener& l) {
     return l.id == id && l.event == event && l.webview.lock() == webview;
@@ -202,7 +224,8 @@ void Runtime::forget_listeners(const std::shared_ptr<WebViewState>& webview) {
   });
 }
 
-void Runtime::emit(const std::string& event, const std::string& payload_json, std::optional<std::string_view> target) {
+Result<> Runtime::emit(const std::string& event, const std::string& payload_json,
+                       std::optional<std::string_view> target) {
   std::vector<std::pair<std::shared_ptr<WebViewState>, std::uint64_t>> receivers;
   {
     std::lock_guard lock(events_mutex_);
@@ -210,6 +233,15 @@ void Runtime::emit(const std::string& event, const std::string& payload_json, st
     for (const Listener& l : listeners_) {
       auto webview = l.webview.lock();
       if (l.event == event && (!target || webview->label == *target)) receivers.emplace_back(webview, l.id);
+    }
+  }
+  // Each listener gets its own copy of the payload: what one emit costs a document is bounded before
+  // anything is sent.
+  std::map<WebViewState*, std::size_t> per_document;
+  for (const auto& [webview, id] : receivers) {
+    const std::size_t count = ++per_document[webview.get()];
+    if (count * payload_json.size() > kMaxEmitBytesPerDocument) {
+      return fail("the event's payload times its listeners in one page is more than 16 MiB");
     }
   }
   for (const auto& [webview, id] : receivers) {
@@ -222,8 +254,10 @@ void Runtime::emit(const std::string& event, const std::string& payload_json, st
     // Data, not script: the page's bridge parses this message.
     std::string message = "{\"event\":" + nlohmann::json(event).dump() + ",\"id\":" + std::to_string(id) +
                           ",\"payload\":" + payload_json + "}";
-    (void)on_window(window, [message](platform::NativeWindow& native) { return native.post_message(message); });
+    (void)on_window(window,
+                    [message](platform::NativeWindow& native) { return native.post_message(message); });
   }
+  return {};
 }
 
 Result<> Runtime::request_close(const std::shared_ptr<WindowState>& window) {
@@ -264,10 +298,10 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
     std::string lines;
     {
       std::lock_guard lock(webview->link_mutex);
-      lines = webview->drops.note(intake.message.command,
-                                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now().time_since_epoch())
-                                      .count());
+      lines =
+          webview->drops.note(intake.message.command, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now().time_since_epoch())
+                                                          .count());
     }
     if (!lines.empty()) log::write(lines);
     return;
@@ -301,6 +335,21 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
 }
 
 void Runtime::dispatch(Invoke& invoke) {
+  // Whatever a handler throws ends that call, never the program: the page hears only that the
+  // command failed (a call already answered stays as it was).
+  try {
+    dispatch_unguarded(invoke);
+  } catch (const std::exception& error) {
+    page_log("shell: the command `" + escape_for_log(invoke.command()) +
+             "` failed: " + escape_for_log(error.what()));
+    invoke.reply().reject("the command failed");
+  } catch (...) {
+    page_log("shell: the command `" + escape_for_log(invoke.command()) + "` failed");
+    invoke.reply().reject("the command failed");
+  }
+}
+
+void Runtime::dispatch_unguarded(Invoke& invoke) {
   const std::string_view name = invoke.command();
   constexpr std::string_view kPrefix = "plugin:";
   if (name.starts_with(kPrefix)) {

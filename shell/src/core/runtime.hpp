@@ -1,12 +1,12 @@
 // The running shell: owns the context, the backend and the windows, routes page calls.
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <future>
 #include <variant>
 
 #include "core/page_message.hpp"
@@ -63,7 +63,8 @@ class Runtime {
   platform::Backend& backend() { return *backend_; }
   [[nodiscard]] const std::string& call_key() const { return call_key_; }
 
-  Result<Window> build_window(WindowConfig config, std::vector<InitScript> scripts, std::string fallback_page = {});
+  Result<Window> build_window(WindowConfig config, std::vector<InitScript> scripts,
+                              std::string fallback_page = {});
   std::vector<Window> windows();
 
   // Runs `op` on the loop thread with the window's native object. Fire-and-forget from other threads.
@@ -72,26 +73,36 @@ class Runtime {
   Result<bool> query_maximized(const std::shared_ptr<WindowState>& window);
   // Runs a query on the loop thread and waits for its answer (at once when on the loop).
   template <class T>
-  Result<T> query(const std::shared_ptr<WindowState>& window, std::function<Result<T>(platform::NativeWindow&)> ask);
+  Result<T> query(const std::shared_ptr<WindowState>& window,
+                  std::function<Result<T>(platform::NativeWindow&)> ask);
   std::shared_ptr<WindowState> find_window(std::string_view label);
 
-  // Event listeners of pages: event name -> (web view, listener id).
-  void listen(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id);
+  // Event listeners of pages: event name -> (web view, listener id). A page's document may hold at
+  // most kMaxListeners of them, for names of at most kMaxEventNameBytes.
+  static constexpr std::size_t kMaxListeners = 1000;
+  static constexpr std::size_t kMaxEventNameBytes = 256;
+  // An emit whose payload, times the listeners it reaches in one document, exceeds this is refused.
+  static constexpr std::size_t kMaxEmitBytesPerDocument = 16 * 1024 * 1024;
+  Result<> listen(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id);
   void unlisten(const std::string& event, const std::shared_ptr<WebViewState>& webview, std::uint64_t id);
   // Forgets every listener of the web view's page (a new document has committed).
   void forget_listeners(const std::shared_ptr<WebViewState>& webview);
   // Delivers an event to the listening pages (all of them, or those of the web view `target`).
-  void emit(const std::string& event, const std::string& payload_json, std::optional<std::string_view> target);
+  Result<> emit(const std::string& event, const std::string& payload_json,
+                std::optional<std::string_view> target);
   Result<> request_close(const std::shared_ptr<WindowState>& window);
   void handle_close_request(const std::shared_ptr<WindowState>& window);
 
   // A page call from a web view: call-key check, admission, dispatch.
   void page_call(const std::shared_ptr<WebViewState>& webview, platform::PageCall call);
-  // Dispatch of an admitted call to the built-in groups or the command handler.
+  // Dispatch of an admitted call to the built-in groups or the command handler; an exception of a
+  // handler rejects the call with a generic text (and one log line).
   void dispatch(Invoke& invoke);
 
  private:
-  Result<Window> build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts, std::string fallback_page);
+  void dispatch_unguarded(Invoke& invoke);
+  Result<Window> build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts,
+                                      std::string fallback_page);
   void destroy_window(const std::shared_ptr<WindowState>& window);
   void fatal(std::string message);
 
@@ -123,7 +134,8 @@ Result<T> Runtime::query(const std::shared_ptr<WindowState>& window,
   if (backend_->on_loop_thread()) return run();
   auto promise = std::make_shared<std::promise<Result<T>>>();
   auto answer = promise->get_future();
-  if (!backend_->post([promise, run] { promise->set_value(run()); })) return fail("the event loop is not running");
+  if (!backend_->post([promise, run] { promise->set_value(run()); }))
+    return fail("the event loop is not running");
   try {
     return answer.get();
   } catch (const std::future_error&) {

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "core/fallback_page.hpp"
+#include "core/page_log.hpp"
 #include "core/page_message.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
 #include "shell/log.hpp"
@@ -155,7 +156,7 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
   // Any frame: only what a frame may load, or the window's own origins. No other scheme is ever
   // handed to anything.
   if (!detail::frame_may_load(uri) && !detail::is_home_or_local(self->rules_, uri)) {
-    log::write("shell: cancelled a navigation to `" + detail::escape_for_log(uri) + "`");
+    detail::page_log("shell: cancelled a navigation to `" + detail::escape_for_log(uri) + "`");
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -260,7 +261,7 @@ bool WkgNavigation::top_level_response(const std::string& url) {
       return false;
     }
   }
-  log::write("shell: cancelled a navigation of the window to `" + detail::escape_for_log(url) + "`");
+  detail::page_log("shell: cancelled a navigation of the window to `" + detail::escape_for_log(url) + "`");
   return false;
 }
 

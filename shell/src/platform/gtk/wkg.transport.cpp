@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/origin_strip.hpp"
+#include "core/page_message.hpp"
 #include "platform/gtk/wkg_transport.hpp"
 
 namespace shell::platform::gtk {
@@ -115,6 +116,12 @@ void WkgTransport::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     char* chars = jsc_value_to_string(value);
     text = chars;
     g_free(chars);
+  }
+  if (text.size() > detail::kMaxMessageBytes) {
+    // Refused at once: nothing this large is kept or queued.
+    webkit_script_message_reply_return_error_message(reply, "the call's arguments are too large");
+    webkit_script_message_reply_unref(reply);
+    return;
   }
   if (self->queue_.size() >= kMaxQueued) {
     // The oldest waiting call is let go unanswered by us; the engine settles it as failed.

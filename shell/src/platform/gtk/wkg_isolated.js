@@ -7,6 +7,9 @@
 (function () {
   'use strict';
   var KEY = '__SHELL_CALL_KEY__';
+  // The native side refuses a message over 1 MiB; a call whose arguments alone have more characters
+  // than that is refused here, before it is copied out of the page's process.
+  var MAX_ARGUMENT_CHARS = 1024 * 1024;
   var handlers = window.webkit && window.webkit.messageHandlers;
   var handler = handlers && handlers.shell;
   if (!handler || window !== window.top) return;
@@ -27,9 +30,13 @@
         return;
       }
       var id = call[0];
+      var answer = function (ok, body) { postTo(port, [id, ok, body]); };
+      if (call[2].length > MAX_ARGUMENT_CHARS) {
+        answer(false, "the call's arguments are too large");
+        return;
+      }
       var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' +
                     JSON.stringify(location.href) + ',"payload":' + JSON.stringify(call[2]) + '}';
-      var answer = function (ok, body) { postTo(port, [id, ok, body]); };
       var sent;
       try {
         sent = handler.postMessage(message);

@@ -82,6 +82,29 @@ class Fixture:
                     self.close_connection = True
                     self.connection.close()
                     return
+                if self.path.startswith("/download-endless"):
+                    # A body that never ends (for the test, at most 60 s or 3 GiB): slowly, or with
+                    # "?fast=1" as fast as it goes. Reported once the client has gone.
+                    fast = "fast=1" in self.path
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", 'attachment; filename="endless.bin"')
+                    self.end_headers()
+                    chunk = b"x" * ((1 << 20) if fast else (64 << 10))
+                    sent, deadline = 0, time.monotonic() + 60
+                    try:
+                        while time.monotonic() < deadline and sent < (3 << 30):
+                            self.wfile.write(chunk)
+                            sent += len(chunk)
+                            if not fast:
+                                time.sleep(0.1)
+                    except OSError:
+                        pass
+                    self.close_connection = True
+                    with fixture.condition:
+                        fixture.events.append({"name": "endless-ended", "data": {"sent": sent}})
+                        fixture.condition.notify_all()
+                    return
                 if self.path.startswith("/clips/") and fixture.clips:
                     name = os.path.basename(self.path)
                     kind = {".ogg": "audio/ogg", ".m4a": "audio/mp4", ".mp4": "video/mp4", ".webm": "video/webm"}

@@ -66,7 +66,7 @@ class DownloadBursts {
 // The free space a download always leaves on the disk it writes to.
 inline constexpr std::uint64_t kDiskReserveBytes = std::uint64_t{1} << 30;
 // What may still be on its way to the disk when its free space is measured, kept on top of the reserve.
-inline constexpr std::uint64_t kDiskSlackBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kDiskSlackBytes = std::uint64_t{32} << 20;
 
 // Whether a download may go on with `free_bytes` free on its disk and `still_to_come` bytes announced
 // and not yet received (0 when the length is unknown): not when the reserve would be reached.

@@ -1,9 +1,9 @@
-#include "platform/gtk/gtk_notifications.hpp"
-
 #include <cstdio>
 #include <memory>
 
+#include "platform/gtk/gtk_notifications.hpp"
 #include "platform/gtk/gtk_session_bus.hpp"
+#include "shell/log.hpp"
 
 namespace shell::platform::gtk {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::size_t kKeptNotifications = 64;
 struct PendingNotify {
   std::weak_ptr<bool> alive;
   DesktopNotifications* self;
-  std::vector<DesktopNotifications::Action> actions;
+  DesktopNotifications::Key key;
 };
 
 }  // namespace
@@ -29,49 +29,105 @@ DesktopNotifications::~DesktopNotifications() {
   if (bus_ != nullptr && subscription_ != 0) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
 }
 
-void DesktopNotifications::show(const std::string& summary, const std::string& body,
-                                const std::string& category, std::vector<Action> actions) {
-  if (bus_ == nullptr) {
-    bus_ = session_bus();
-    if (bus_ == nullptr) return;
-    subscription_ = g_dbus_connection_signal_subscribe(bus_, kService, kService, nullptr, kPath, nullptr,
-                                                       G_DBUS_SIGNAL_FLAGS_NONE,
-                                                       &DesktopNotifications::on_signal, this, nullptr);
+std::string DesktopNotifications::body_markup(const std::string& text) {
+  gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+  std::string out = escaped;
+  g_free(escaped);
+  return out;
+}
+
+bool DesktopNotifications::connect() {
+  if (bus_ != nullptr) return true;
+  bus_ = session_bus();
+  if (bus_ == nullptr) return false;
+  subscription_ = g_dbus_connection_signal_subscribe(bus_, kService, kService, nullptr, kPath, nullptr,
+                                                     G_DBUS_SIGNAL_FLAGS_NONE,
+                                                     &DesktopNotifications::on_signal, this, nullptr);
+  return true;
+}
+
+DesktopNotifications::Key DesktopNotifications::show(const std::string& summary, const std::string& body,
+                                                     const std::string& category, std::vector<Action> actions,
+                                                     Key replaces) {
+  if (!connect()) return 0;
+  Key key = replaces;
+  if (key == 0 || !shown_.contains(key)) {
+    key = next_key_++;
+    if (shown_.size() >= kKeptNotifications) shown_.erase(shown_.begin());
+    shown_[key] = Shown{};
+  }
+  send(key, Content{summary, body, category, std::move(actions)});
+  return key;
+}
+
+void DesktopNotifications::send(Key key, Content content) {
+  Shown& shown = shown_[key];
+  if (shown.waiting) {
+    // The service has not said yet which id it gave: the update goes once it has, as a replacement.
+    shown.pending = std::move(content);
+    return;
   }
   GVariantBuilder keys;
   g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-  for (const Action& action : actions) {
+  for (const Action& action : content.actions) {
     g_variant_builder_add(&keys, "s", action.key.c_str());
     g_variant_builder_add(&keys, "s", action.label.c_str());
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(desktop_entry_.c_str()));
-  g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(category.c_str()));
-  auto* pending = new PendingNotify{alive_, this, std::move(actions)};
+  g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(content.category.c_str()));
+  shown.waiting = true;
+  shown.actions = std::move(content.actions);
+  const std::string body = body_markup(content.body);
   g_dbus_connection_call(
       bus_, kService, kPath, kService, "Notify",
-      g_variant_new("(susssasa{sv}i)", app_name_.c_str(), 0U, desktop_entry_.c_str(), summary.c_str(),
-                    body.c_str(), &keys, &hints, -1),
+      g_variant_new("(susssasa{sv}i)", app_name_.c_str(), shown.id, desktop_entry_.c_str(),
+                    content.summary.c_str(), body.c_str(), &keys, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<PendingNotify> pending(static_cast<PendingNotify*>(data));
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        if (reply == nullptr) {
-          std::fprintf(stderr, "shell: the desktop did not show a notification: %s\n", error->message);
-          g_error_free(error);
-          return;
-        }
         guint32 id = 0;
-        g_variant_get(reply, "(u)", &id);
-        g_variant_unref(reply);
-        if (pending->alive.expired() || pending->actions.empty()) return;
-        auto& shown = pending->self->shown_;
-        if (shown.size() >= kKeptNotifications) shown.erase(shown.begin());
-        shown[id] = std::move(pending->actions);
+        if (reply == nullptr) {
+          log::write(std::string("shell: the desktop did not show a notification: ") + error->message);
+          g_error_free(error);
+        } else {
+          g_variant_get(reply, "(u)", &id);
+          g_variant_unref(reply);
+        }
+        if (pending->alive.expired()) return;
+        auto& all = pending->self->shown_;
+        auto found = all.find(pending->key);
+        if (found == all.end()) return;
+        Shown& shown = found->second;
+        shown.waiting = false;
+        if (id != 0) shown.id = id;
+        if (shown.closing) {
+          pending->self->close(pending->key);
+        } else if (shown.pending) {
+          Content next = std::move(*shown.pending);
+          shown.pending.reset();
+          pending->self->send(pending->key, std::move(next));
+        }
       },
-      pending);
+      new PendingNotify{alive_, this, key});
+}
+
+void DesktopNotifications::close(Key key) {
+  auto found = shown_.find(key);
+  if (found == shown_.end()) return;
+  if (found->second.waiting) {
+    found->second.closing = true;
+    found->second.pending.reset();
+    return;
+  }
+  const guint32 id = found->second.id;
+  shown_.erase(found);
+  if (id == 0 || bus_ == nullptr) return;
+  g_dbus_connection_call(bus_, kService, kPath, kService, "CloseNotification", g_variant_new("(u)", id),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
 void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -82,20 +138,23 @@ void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar
     guint32 id = 0;
     const gchar* key = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &key);
-    auto found = self->shown_.find(id);
-    if (found == self->shown_.end()) return;
-    for (const Action& action : found->second) {
-      if (action.key == key) {
-        auto run = action.run;  // the action may show another notification meanwhile
-        run();
-        return;
+    for (auto& [ours, shown] : self->shown_) {
+      if (shown.id != id) continue;
+      for (const Action& action : shown.actions) {
+        if (action.key == key) {
+          auto run = action.run;  // the action may show or close notifications meanwhile
+          run();
+          return;
+        }
       }
+      return;
     }
   } else if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 id = 0;
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    self->shown_.erase(id);
+    std::erase_if(self->shown_,
+                  [id](const auto& entry) { return entry.second.id == id && !entry.second.waiting; });
   }
 }
 

@@ -166,7 +166,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       [raw] { return raw->navigation_->committed_url(); }, raw->navigation_->rules());
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
-                                                    desktop.launcher);
+                                                    desktop.launcher, raw->navigation_->rules());
   self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher);
 
   if (config.maximized) gtk_window_maximize(window);

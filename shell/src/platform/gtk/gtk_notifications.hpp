@@ -1,13 +1,18 @@
 // Desktop notifications through the freedesktop notification service on the session bus, with
 // actions: a notification's action runs when the user picks it (or clicks the notification, for
-// the action keyed "default"). Without a session bus or a notification service nothing is shown.
+// the action keyed "default"). A notification can be updated in place (the service's replaces_id:
+// one notification that changes, not a new one each time) and closed. Bodies are sent as the
+// protocol's body markup with the text escaped, so any text shows as it is. Without a session bus or
+// a notification service nothing is shown.
 #pragma once
 
 #include <gio/gio.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,8 @@ class DesktopNotifications {
     std::string label;
     std::function<void()> run;
   };
+  // Names one notification of ours for its updates; 0 is none.
+  using Key = std::uint64_t;
 
   // `app_name` is shown with each notification; `desktop_entry` names the program's desktop file
   // (without ".desktop"), from which the desktop takes its icon.
@@ -28,11 +35,34 @@ class DesktopNotifications {
   DesktopNotifications(const DesktopNotifications&) = delete;
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
-  // `category` is one of the notification categories desktops know, such as "transfer.complete".
-  void show(const std::string& summary, const std::string& body, const std::string& category,
-            std::vector<Action> actions);
+  // Shows a notification, or updates the one shown under `replaces` in place (a new one when that
+  // one is gone); returns its key. `category` is one of the notification categories desktops know,
+  // such as "transfer.complete". `body` is plain text.
+  Key show(const std::string& summary, const std::string& body, const std::string& category,
+           std::vector<Action> actions, Key replaces = 0);
+  // Takes a notification off the desktop.
+  void close(Key key);
+
+  // The protocol's body markup for plain `text`: &, < and > (and quotes) escaped.
+  static std::string body_markup(const std::string& text);
 
  private:
+  struct Content {
+    std::string summary;
+    std::string body;
+    std::string category;
+    std::vector<Action> actions;
+  };
+  struct Shown {
+    guint32 id = 0;                  // the service's, once its answer is in
+    bool waiting = false;            // a Notify call is on its way
+    std::optional<Content> pending;  // the latest update asked for while waiting
+    bool closing = false;            // closed while waiting
+    std::vector<Action> actions;
+  };
+
+  bool connect();
+  void send(Key key, Content content);
   static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
                         GVariant* parameters, gpointer self);
 
@@ -40,7 +70,8 @@ class DesktopNotifications {
   std::string desktop_entry_;
   GDBusConnection* bus_ = nullptr;
   guint subscription_ = 0;
-  std::map<guint32, std::vector<Action>> shown_;  // by the service's id, until closed
+  Key next_key_ = 1;
+  std::map<Key, Shown> shown_;  // until closed; the oldest go first past a bound
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,17 +1,33 @@
-// Downloads of a WebKitGTK web view, handled by the shell so that no file is ever lost: saved into
-// the user's download folder (the home folder when there is none) under the name the server or
-// page suggests, made safe (core/download_names.hpp); written to a hidden temporary file in the
-// same folder and moved to its name only when complete, never over an existing file (the first
-// free "name (n).ext" is taken); a failed or cancelled download leaves nothing behind. While
-// downloads run, their progress shows on the program's launcher entry; each one that ends is told
-// in a desktop notification (finished, with an action that opens the folder, or failed and why).
+// Downloads of a WebKitGTK web view, handled by the shell so that no file is saved without the
+// service or the user and none is ever lost. Who started a download is read from the engine: the
+// navigation it asked about (whether a user's gesture started it) and the download's request (its
+// Referer, or a blob: address's own origin); the core decides (core/download_policy.hpp) and a
+// download it refuses is cancelled with one rate-limited log line. The third download of one
+// document within 10 s asks the user in a dialog over the window whether the page may save several
+// files; a no cancels it and the rest of that document's.
+//
+// What is saved goes into the user's download folder (the home folder when there is none) under the
+// name the server or page suggests, made safe (core/download_names.hpp); it is written to a hidden
+// temporary file in the same folder and moved to its name only when complete, never over an existing
+// file (the first free "name (n).ext" is taken); a failed, cancelled or refused download leaves
+// nothing behind, and one that would leave less than 1 GiB free on the disk is stopped and removed.
+// While downloads run, their progress shows on the program's launcher entry, and a download that
+// takes longer than a second shows a "Downloading <name>" notification, updated in place, whose
+// Cancel action stops it. Finished downloads are told in one notification that a burst updates
+// ("3 files saved"); a failure is told with why.
 #pragma once
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/download_policy.hpp"
+#include "core/navigation_policy.hpp"
 #include "platform/gtk/gtk_launcher_entry.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 
@@ -19,8 +35,9 @@ namespace shell::platform::gtk {
 
 class WkgDownloads {
  public:
+  // `rules` name the window's own origins (the service's and the local one).
   WkgDownloads(WebKitWebView* view, WebKitWebContext* context, DesktopNotifications& notifications,
-               LauncherEntry& launcher);
+               LauncherEntry& launcher, detail::NavigationRules rules);
   ~WkgDownloads();
   WkgDownloads(const WkgDownloads&) = delete;
   WkgDownloads& operator=(const WkgDownloads&) = delete;
@@ -30,29 +47,70 @@ class WkgDownloads {
 
  private:
   struct Saving {
+    std::uint64_t id = 0;
     std::string folder;
     std::string name;
     std::string temporary;  // empty until the engine has been told where to write
+    std::string document;   // whose downloads these are, for the question about several files
+    bool held = false;      // waits for the user's answer about several files
+    bool complete = false;  // the engine is done; held until that answer
+    gint64 started_us = 0;
+    guint64 checked_bytes = 0;  // received when the free space was last measured
+    DesktopNotifications::Key progress = 0;
+    std::string progress_text;
+  };
+  struct Asked {
+    std::string url;
+    bool user_gesture;
   };
 
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void on_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer self);
+  static void on_received(WebKitDownload* download, guint64 length, gpointer self);
   static void on_progress(WebKitDownload* download, GParamSpec*, gpointer self);
   static void on_failed(WebKitDownload* download, GError* error, gpointer self);
   static void on_finished(WebKitDownload* download, gpointer self);
 
+  // Whether a user's gesture started the navigation to `url` (the latest the engine asked about).
+  bool take_gesture(const std::string& url);
+  void refuse(WebKitDownload* download, const std::string& url, const char* why);
+  void ask(const std::string& document, const std::string& origin);
+  void answered(const std::string& document, bool allowed);
+  // False when the disk would keep less than its reserve: the download is then stopped and removed.
+  bool check_space(WebKitDownload* download, Saving& saving);
+  void stop_for_space(WebKitDownload* download, Saving& saving);
   // Moves a complete download to its name and tells the user, or tells why it failed.
   void complete(WebKitDownload* download, Saving& saving);
+  void saved(const std::string& name, const std::string& where);
   void fail(const Saving& saving, const std::string& why);
-  // Forgets a download that ended, and updates the progress shown.
+  void cancel_by_id(std::uint64_t id);
+  // Forgets a download that ended (and its notification), and updates the progress shown.
   void end(WebKitDownload* download);
   void show_progress();
+  void tick();
 
   WebKitWebView* view_;
   WebKitWebContext* context_;
   DesktopNotifications* notifications_;
   LauncherEntry* launcher_;
-  std::map<WebKitDownload*, Saving> running_;  // each holds a reference on its download
+  detail::NavigationRules rules_;
+  std::string committed_;              // the address of the top frame's document
+  std::uint64_t document_serial_ = 0;  // counts the top frame's documents
+  std::deque<Asked> asked_;            // the latest navigations the engine asked about, any frame
+  detail::DownloadBursts bursts_;
+  detail::LineBudget log_budget_;
+  std::map<std::string, GtkWidget*> questions_;  // open questions about several files, by document
+  std::map<WebKitDownload*, Saving> running_;    // each holds a reference on its download
+  std::uint64_t next_id_ = 1;
+  guint ticker_ = 0;                            // updates progress notifications while downloads run
+  DesktopNotifications::Key saved_notice_ = 0;  // the latest "saved" notification, updated by a burst
+  gint64 saved_notice_us_ = 0;
+  std::vector<std::string> saved_names_;
+  std::string saved_folder_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace shell::platform::gtk

@@ -311,7 +311,8 @@ def opened(home):
 
 class Program:
     def __init__(self, app, home):
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"), **install_opener_stub(home))
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_STATE_HOME=os.path.join(home, "state"), **install_opener_stub(home))
         self.stderr = tempfile.TemporaryFile()
         self.process = subprocess.Popen([app, "--ignored-argument"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)

@@ -5,7 +5,9 @@ The class's program first shows the service and is closed, so the test starts th
 a home that has seen the service, as a user's has.
 """
 import os
+import re
 import shutil
+import stat
 import time
 
 from harness import ProgramTestCase, Program, geometry, wait_until
@@ -34,6 +36,7 @@ class OfflinePage(ProgramTestCase):
             self.double_click_until(x, y, lambda: geometry(self.program.window)[2:] == (1280, 800),
                                     "the window to restore")
             self.assertIn("(refused)", self.stderr_text())
+            self.check_log_file()
         finally:
             self.fixture.drain()
             self.fixture.start_service()
@@ -42,3 +45,25 @@ class OfflinePage(ProgramTestCase):
         self.click(*self.button_center(2))
         self.program.process.wait(timeout=15)
         self.assertEqual(self.program.process.returncode, 0)
+
+    def check_log_file(self):
+        """The lines about the failed tries are in the log file a user can send, each with its time,
+        in a file and folder of the user's alone."""
+        folder = os.path.join(self.home, "state", "com.velmoran.chat")
+        path = os.path.join(folder, "velmoran-chat.log")
+        tries = self.stderr_text().count("showing the program's own page")
+
+        def lines():
+            with open(path) as f:
+                return f.read().splitlines()
+
+        wait_until(lambda: sum("showing the program's own page" in line for line in lines()) >= tries, 5,
+                   "the log file to hold the failed tries")
+        stamp = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ "
+        retries = [line for line in lines() if re.fullmatch(
+            stamp + r"shell: the window's page did not load \(refused\); showing the program's own page", line)]
+        self.assertGreaterEqual(len(retries), 2, "\n".join(lines()))
+        # Each of the two runs in the class's home began with its start line.
+        self.assertEqual(sum(bool(re.fullmatch(stamp + r"start of Velmoran 1\.0\.0", line)) for line in lines()), 2)
+        self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)

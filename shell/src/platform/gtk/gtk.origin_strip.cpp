@@ -1,4 +1,6 @@
 #include "core/origin_strip.hpp"
+#include "core/page_log.hpp"
+#include "core/page_message.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
 
 namespace shell::platform::gtk {
@@ -48,8 +50,11 @@ void GtkOriginStrip::committed(const std::string& url) {
     gtk_widget_hide(box_);
     return;
   }
-  gtk_label_set_text(GTK_LABEL(label_), detail::origin_strip_label(*text).c_str());
+  const std::string label = detail::origin_strip_label(*text);
+  gtk_label_set_text(GTK_LABEL(label_), label.c_str());
   gtk_widget_show(box_);
+  detail::page_log("shell: the window shows a page of another origin (" + detail::escape_for_log(label) +
+                   "); the program's strip says so");
 }
 
 bool GtkOriginStrip::shown() const {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -5,6 +8,7 @@
 #include <vector>
 
 #include "core/origin_strip.hpp"
+#include "core/private_folder.hpp"
 #include "core/spelling_languages.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 #include "shell/assets.hpp"
@@ -79,6 +83,26 @@ std::string default_data_directory(const Context& context) {
   return (std::filesystem::path(base != nullptr ? base : ".") / context.config.identity.identifier).string();
 }
 
+// Makes the profile folder if it is missing and closes it to other users; a folder of another user's
+// is refused. False (with errno) when it cannot be made or read.
+Result<bool> private_folder(const std::string& directory) {
+  if (g_mkdir_with_parents(directory.c_str(), 0700) != 0) return false;
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) return false;
+  switch (detail::check_private_folder(info.st_uid, ::geteuid(), info.st_mode & 07777)) {
+    case detail::PrivateFolder::ok:
+      return true;
+    case detail::PrivateFolder::tighten:
+      if (::chmod(directory.c_str(), 0700) != 0) return false;
+      log::write("shell: the profile folder " + directory +
+                 " was open to other users; it is closed to them now (0700)");
+      return true;
+    case detail::PrivateFolder::refuse:
+      return fail(detail::foreign_folder_message(directory));
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const Context& context) {
@@ -87,7 +111,9 @@ Result<std::unique_ptr<WebEnvironment>> WebEnvironment::create(const Context& co
   const std::string directory = default_data_directory(context);
   const std::string cache = directory + "/cache";
   WebKitWebsiteDataManager* data = nullptr;
-  if (g_mkdir_with_parents(directory.c_str(), 0700) == 0) {
+  auto usable = private_folder(directory);
+  if (!usable) return std::unexpected(usable.error());
+  if (*usable) {
     data = webkit_website_data_manager_new("base-data-directory", directory.c_str(), "base-cache-directory",
                                            cache.c_str(), nullptr);
     keep_cookies(data, directory);
@@ -148,8 +174,8 @@ WebKitWebContext* WebEnvironment::context_for(const WindowConfig& config) {
     WebKitWebsiteDataManager* data =
         webkit_website_data_manager_new("base-data-directory", config.data_directory->c_str(),
                                         "base-cache-directory", cache.c_str(), nullptr);
-    if (g_mkdir_with_parents(config.data_directory->c_str(), 0700) == 0)
-      keep_cookies(data, *config.data_directory);
+    auto usable = private_folder(*config.data_directory);
+    if (usable && *usable) keep_cookies(data, *config.data_directory);
     WebKitWebContext* web_context = make_context(data);
     g_object_unref(data);
     return web_context;

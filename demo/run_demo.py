@@ -18,6 +18,8 @@ import threading
 import time
 
 SITE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
+# The program's palette, which the site's pages share with the program's own pages.
+PALETTE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "src", "lib", "palette.css")
 mounted = threading.Event()
 offline_until = [0.0]
 
@@ -31,6 +33,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             # As if the service were down: the connection closes without an answer.
             self.close_connection = True
             self.connection.close()
+            return
+        if self.path == "/palette.css":
+            with open(PALETTE, "rb") as f:
+                body = f.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/css")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
             return
         super().do_GET()
 

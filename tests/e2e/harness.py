@@ -18,6 +18,7 @@ import urllib.parse
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixture")
 TITLEBAR_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "src", "lib", "titlebar.js")
+PALETTE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "src", "lib", "palette.css")
 ARGS = None  # the runner's options: app, cert, key, bus_stub, port, artifacts
 
 # AddressSanitizer keeps freed memory in quarantine: the memory measures mean nothing under it.
@@ -53,6 +54,10 @@ class Fixture:
                 if self.path == "/titlebar.js":  # the program's own title-bar script, for tick.html
                     with open(TITLEBAR_SCRIPT, "rb") as script:
                         self.send_body(script.read(), "text/javascript")
+                    return
+                if self.path == "/palette.css":  # the program's own colours, which the pages use
+                    with open(PALETTE, "rb") as palette:
+                        self.send_body(palette.read(), "text/css")
                     return
                 if self.path.startswith("/redirect?") or self.path.startswith("/slow?"):
                     # A server redirect (single sign-on goes through these), at once or after a delay.

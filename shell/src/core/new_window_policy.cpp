@@ -1,0 +1,60 @@
+#include "core/new_window_policy.hpp"
+
+#include <algorithm>
+
+#include "weburl/url.hpp"
+
+namespace shell::detail {
+namespace {
+
+bool is_blank(std::string_view url) {
+  return url.empty() || url == "about:blank";
+}
+
+bool is_https(std::string_view text) {
+  auto url = weburl::parse(text);
+  return url && url->scheme() == "https" && !url->hostname().empty();
+}
+
+}  // namespace
+
+bool asks_for_popup(const RequestedFeatures& f) {
+  if (f.popup || f.width || f.height) return true;
+  return !(f.toolbar && f.location_bar) || !f.menu_bar || !f.status_bar || !f.scrollbars || !f.resizable;
+}
+
+NewWindow decide_new_window(const NavigationRules& rules, const NewWindowRequest& request,
+                            NewWindowLimiter& limiter, std::int64_t now_ms) {
+  if (!request.user_gesture) return NewWindow::refuse;
+  const bool own_opener = !request.opener_url.empty() && is_home_or_local(rules, request.opener_url);
+  if (own_opener && request.popup_features && (is_blank(request.url) || is_https(request.url))) {
+    return request.popups_open < kMaxPopups ? NewWindow::popup : NewWindow::refuse;
+  }
+  return limiter.may_open(request.url, request.user_gesture, now_ms) ? NewWindow::open_outside
+                                                                     : NewWindow::refuse;
+}
+
+bool popup_may_navigate(std::string_view url) {
+  return url == "about:blank" || is_https(url);
+}
+
+PopupRect place_popup(const PopupRect& opener, std::optional<int> width, std::optional<int> height,
+                      const PopupRect& work_area) {
+  constexpr int kSmallest = 200;
+  PopupRect out;
+  out.width = std::max(kSmallest, width.value_or(kPopupWidth));
+  out.height = std::max(kSmallest, height.value_or(kPopupHeight));
+  if (work_area.width > 0 && work_area.height > 0) {
+    out.width = std::min(out.width, work_area.width);
+    out.height = std::min(out.height, work_area.height);
+  }
+  out.x = opener.x + (opener.width - out.width) / 2;
+  out.y = opener.y + (opener.height - out.height) / 2;
+  if (work_area.width > 0 && work_area.height > 0) {
+    out.x = std::clamp(out.x, work_area.x, work_area.x + work_area.width - out.width);
+    out.y = std::clamp(out.y, work_area.y, work_area.y + work_area.height - out.height);
+  }
+  return out;
+}
+
+}  // namespace shell::detail

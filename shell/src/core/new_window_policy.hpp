@@ -1,0 +1,85 @@
+// What opens where when a page asks for a new window, and what such a window of the program (a
+// popup) may do: the platform-neutral decisions. A popup is what a sign-in or "connect" flow of the
+// window's own page needs: a framed window of the program that shares the profile, keeps
+// `window.opener`, and has no bridge, no page scripts and no native command. Everything else that
+// asks for a new window goes to the system's default handler, or nowhere. Each backend reads the
+// request from its engine, asks here, and makes (or refuses) the window. Not for: the top frame's
+// own navigations (navigation_policy.hpp), downloads (download_policy.hpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/navigation_policy.hpp"
+
+namespace shell::detail {
+
+// At most this many popups are open at once; a request beyond is refused.
+inline constexpr std::size_t kMaxPopups = 3;
+
+// The window features a request asked for, as the engine parsed them (the `features` argument of
+// `window.open`). A request without features has every bar visible and no size.
+struct RequestedFeatures {
+  std::optional<int> width;
+  std::optional<int> height;
+  bool popup = false;  // the "popup" feature itself
+  bool toolbar = true;
+  bool location_bar = true;
+  bool menu_bar = true;
+  bool status_bar = true;
+  bool scrollbars = true;
+  bool resizable = true;
+};
+
+// Whether the features ask for a popup (a small window of its own) rather than a tab: a size, the
+// "popup" feature, or any bar turned off (which is what features such as "width=500" imply).
+bool asks_for_popup(const RequestedFeatures& features);
+
+struct NewWindowRequest {
+  std::string_view url;         // the address asked for; empty or "about:blank" when reserved first
+  std::string_view opener_url;  // the address of the document that asks; empty when it cannot be told
+  bool user_gesture = false;    // a user's press or key led to the request
+  bool popup_features = false;  // asks_for_popup() of its features
+  std::size_t popups_open = 0;  // the program's popups open now
+};
+
+enum class NewWindow {
+  popup,         // a popup window of the program (shown at about:blank until the address is set)
+  open_outside,  // the system's default handler opens `url`; no window of the program
+  refuse,        // nothing opens (one log line)
+};
+
+// The rule. Nothing opens without a user's gesture. A document of the window's own origin (the
+// service's or the local one; a same-origin frame counts, a foreign frame does not) that asks for a
+// popup of an https address (or a blank one, to set later) gets a popup window, while fewer than
+// kMaxPopups are open; more are refused. A request from any other document, or one without popup
+// features, opens outside through `limiter` (http, https and mailto only, at most one a second).
+// A popup's own requests are judged alike, by the document in the popup that makes them.
+NewWindow decide_new_window(const NavigationRules& rules, const NewWindowRequest& request,
+                            NewWindowLimiter& limiter, std::int64_t now_ms);
+
+// Where a popup's top frame may go: any https page, and the blank document it starts on. Nothing
+// else, and no other scheme is handed to anything (a popup launches nothing outside by navigating).
+bool popup_may_navigate(std::string_view url);
+
+struct PopupRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PopupRect&, const PopupRect&) = default;
+};
+
+// The default size of a popup, in logical pixels, when the request names none.
+inline constexpr int kPopupWidth = 500;
+inline constexpr int kPopupHeight = 650;
+
+// The rectangle of a new popup: the size asked for (kPopupWidth × kPopupHeight for what is not
+// asked; at least 200 × 200), centred on the opener's window, and moved and cut to stay inside the
+// work area of its monitor. All values in one unit (the caller's).
+PopupRect place_popup(const PopupRect& opener, std::optional<int> width, std::optional<int> height,
+                      const PopupRect& work_area);
+
+}  // namespace shell::detail

@@ -42,7 +42,10 @@ Result<> create_private_directories(const std::string& path) {
 }
 
 Result<AppendFile> AppendFile::open(const std::string& path) {
-  HANDLE file = CreateFileW(widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  // Shared for writing and renaming too: a second instance of the program appends to the same file,
+  // and either may rotate it while the other holds it open.
+  HANDLE file = CreateFileW(widen(path).c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::unexpected(os_error("cannot open", path));
   LARGE_INTEGER size{};

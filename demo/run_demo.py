@@ -67,7 +67,8 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     profile = tempfile.mkdtemp(prefix="velmoran-demo-")
     print(f"demo: the stand-in chat is at https://127.0.0.1:{port}/ (profile in {profile})")
-    program = subprocess.Popen([app], env=dict(os.environ, XDG_DATA_HOME=profile))
+    # Its profile and its log both in the demo's own folder.
+    program = subprocess.Popen([app], env=dict(os.environ, XDG_DATA_HOME=profile, XDG_STATE_HOME=profile))
     if not check:
         return program.wait()
     ok = mounted.wait(60)

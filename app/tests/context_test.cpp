@@ -83,12 +83,28 @@ TEST(Context, EmbeddedFilesRoundTripTheFrontEndBuild) {
     EXPECT_EQ(*bytes, expected) << path;
     EXPECT_LT(file->compressed.size(), expected.size() + 16) << path;
   }
-  EXPECT_EQ(context.assets.files().size(), count);
+  // And the program's palette, which the build adds to it.
+  std::ifstream palette(PALETTE_CSS, std::ios::binary);
+  const std::string palette_text((std::istreambuf_iterator<char>(palette)), std::istreambuf_iterator<char>());
+  const shell::EmbeddedFile* palette_file = context.assets.find("/assets/palette.css");
+  ASSERT_NE(palette_file, nullptr);
+  EXPECT_EQ(shell::read(*palette_file).value_or(""), palette_text);
+  EXPECT_EQ(std::string(palette_file->mime_type), "text/css");
+  EXPECT_EQ(context.assets.files().size(), count + 1);
   EXPECT_GE(count, 3U);
   EXPECT_EQ(context.assets.find("/"), context.assets.find("index.html"));
   EXPECT_EQ(std::string(context.assets.find("index.html")->mime_type), "text/html");
   EXPECT_EQ(context.assets.find("missing.js"), nullptr);
   EXPECT_EQ(context.assets.find("assets"), nullptr);
+}
+
+TEST(OfflinePage, CarriesThePaletteInItsOwnText) {
+  // Shown from text, the page can load nothing beside it: the build puts the palette in.
+  std::ifstream palette(PALETTE_CSS, std::ios::binary);
+  const std::string palette_text((std::istreambuf_iterator<char>(palette)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kOfflinePage.find("<style>\n" + palette_text + "</style>"), std::string_view::npos);
+  EXPECT_EQ(kOfflinePage.find("href=\"palette.css\""), std::string_view::npos);
+  EXPECT_NE(kOfflinePage.find("var(--vm-surface)"), std::string_view::npos);
 }
 
 }  // namespace

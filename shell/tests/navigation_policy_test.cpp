@@ -21,11 +21,11 @@ TEST(NavigationPolicy, TopLevelNavigations) {
       {"https://chat.example/room/1?x#y", true, false, false, "", allow},
       {"shell://localhost/index.html", false, false, false, "", allow},
       {"shell://elsewhere/index.html", false, false, false, "", cancel},
-      {"https://chat.example:444/", false, false, false, "", cancel},      // another origin of the host
-      {"http://chat.example/", true, false, false, "", open_outside},       // not the service: outside
-      {"https://evil.example/", true, false, false, "", open_outside},      // a link the user followed
-      {"https://evil.example/", false, false, false, "", cancel},           // script set location
-      {"mailto:a@b.example", true, false, false, "", cancel},               // no other scheme launches
+      {"https://chat.example:444/", false, false, false, "", cancel},   // another origin of the host
+      {"http://chat.example/", true, false, false, "", open_outside},   // not the service: outside
+      {"https://evil.example/", true, false, false, "", open_outside},  // a link the user followed
+      {"https://evil.example/", false, false, false, "", cancel},       // script set location
+      {"mailto:a@b.example", true, false, false, "", cancel},           // no other scheme launches
       {"javascript:alert(1)", true, false, false, "", cancel},
       {"data:text/html,x", true, false, false, "", cancel},
       {"about:blank", false, false, false, "", cancel},
@@ -33,23 +33,25 @@ TEST(NavigationPolicy, TopLevelNavigations) {
       // Sign-in: a redirect of the service's load may pass through other https origins and back.
       {"https://idp.example/login", false, true, true, "", allow},
       {"http://idp.example/login", false, true, true, "", cancel},
-      {"https://idp.example/login", false, true, false, "", cancel},        // the load began elsewhere
+      {"https://idp.example/login", false, true, false, "", cancel},  // the load began elsewhere
       {"https://idp.example/step2", true, false, false, "https://idp.example", allow},
       {"https://other.example/", true, false, false, "https://idp.example", open_outside},
       {"https://chat.example/back", false, true, true, "https://idp.example", allow},
   };
   for (const Case& c : cases) {
     TopNavigationRequest request{c.url, c.user, c.redirect, c.began_allowed, c.sign_in};
-    EXPECT_EQ(decide_top_navigation(kRules, request), c.want) << c.url << " user " << c.user << " redirect " << c.redirect;
+    EXPECT_EQ(decide_top_navigation(kRules, request), c.want)
+        << c.url << " user " << c.user << " redirect " << c.redirect;
   }
 }
 
 TEST(NavigationPolicy, FramesLoadOnlyWebAndInertSchemes) {
-  for (const char* url : {"https://a.example/", "http://a.example/", "data:text/html,x", "blob:https://a.example/1",
-                          "about:blank", "about:srcdoc"}) {
+  for (const char* url : {"https://a.example/", "http://a.example/", "data:text/html,x",
+                          "blob:https://a.example/1", "about:blank", "about:srcdoc"}) {
     EXPECT_TRUE(frame_may_load(url)) << url;
   }
-  for (const char* url : {"shell://localhost/", "file:///etc/passwd", "mailto:a@b", "ms-settings:", "javascript:1", ""}) {
+  for (const char* url :
+       {"shell://localhost/", "file:///etc/passwd", "mailto:a@b", "ms-settings:", "javascript:1", ""}) {
     EXPECT_FALSE(frame_may_load(url)) << url;
   }
 }
@@ -63,17 +65,28 @@ TEST(NavigationPolicy, NewWindowsOpenOnlyOnAGestureAndAtMostOnceASecond) {
   EXPECT_FALSE(limiter.may_open("mailto:a@b.example", true, 999));
   EXPECT_TRUE(limiter.may_open("mailto:a@b.example", true, 1000));
   int opened = 0;
-  for (int ms = 1001; ms < 11000; ms += 10) opened += limiter.may_open("https://a.example/", true, ms) ? 1 : 0;
+  for (int ms = 1001; ms < 11000; ms += 10)
+    opened += limiter.may_open("https://a.example/", true, ms) ? 1 : 0;
   EXPECT_EQ(opened, 9);  // a loop of requests, ten seconds long
 }
 
 TEST(NavigationPolicy, OnlyWebAndMailAddressesEverReachTheLauncher) {
   const std::pair<const char*, bool> cases[] = {
-      {"http://a.example/", true},     {"https://a.example/x?y#z", true},  {"mailto:a@b.example", true},
-      {"file:///etc/passwd", false},   {"javascript:alert(1)", false},     {"ms-settings:privacy", false},
-      {"vbscript:x", false},           {"data:text/html,x", false},        {"velmoran://open", false},
-      {"https://", false},             {"http//a.example/", false},        {"", false},
-      {"  javascript:alert(1)", false}, {"\\\\server\\share", false}, {"smb://server/share", false},
+      {"http://a.example/", true},
+      {"https://a.example/x?y#z", true},
+      {"mailto:a@b.example", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ms-settings:privacy", false},
+      {"vbscript:x", false},
+      {"data:text/html,x", false},
+      {"velmoran://open", false},
+      {"https://", false},
+      {"http//a.example/", false},
+      {"", false},
+      {"  javascript:alert(1)", false},
+      {"\\\\server\\share", false},
+      {"smb://server/share", false},
   };
   for (const auto& [url, opens] : cases) {
     NewWindowLimiter limiter;  // a fresh one each time: the rate limit plays no part here
@@ -106,6 +119,26 @@ TEST(NavigationPolicy, PermissionsAreJudgedByTheAskingDocumentsOrigin) {
   for (const Case& c : cases) {
     EXPECT_EQ(decide_permission(kRules, c.kind, c.origin, c.loading), c.want) << c.origin;
   }
+}
+
+TEST(NavigationPolicy, FullScreenOnlyForTheServicesTopDocumentRightAfterAPress) {
+  struct Case {
+    const char* top;
+    std::int64_t since_press;
+    bool want;
+  };
+  const Case cases[] = {
+      {"https://chat.example/room/1", 0, true},
+      {"https://chat.example/room/1", 1000, true},
+      {"https://chat.example/room/1", 1001, false},  // a press long ago is no request of the user's
+      {"https://chat.example/room/1", -1, false},    // no press at all
+      {"https://idp.example/login", 10, false},      // a foreign top document (a sign-in page)
+      {"http://chat.example/", 10, false},
+      {"shell://localhost/offline", 10, false},  // the program's own page has no use for it
+      {"not a url", 10, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(may_enter_fullscreen(kRules, c.top, c.since_press), c.want) << c.top;
+  EXPECT_FALSE(may_enter_fullscreen({"", "shell", "localhost"}, "shell://localhost/", 10));
 }
 
 }  // namespace

@@ -315,9 +315,10 @@ def opened(home):
 
 
 class Program:
-    def __init__(self, app, home):
+    def __init__(self, app, home, extra_env=None):
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_STATE_HOME=os.path.join(home, "state"), **install_opener_stub(home))
+        env.update(extra_env or {})
         self.stderr = tempfile.TemporaryFile()
         self.process = subprocess.Popen([app, "--ignored-argument"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)
@@ -368,7 +369,8 @@ class ProgramTestCase(unittest.TestCase):
         cls.fixture = Fixture(ARGS.cert, ARGS.key, ARGS.port)
         cls.home = tempfile.mkdtemp(prefix="velmoran-e2e-")
         cls.bus = DesktopBus(ARGS.bus_stub, cls.home)
-        cls.program = Program(ARGS.app, cls.home)
+        cls.prepare_home(cls.home)
+        cls.program = Program(ARGS.app, cls.home, cls.extra_env(cls.home))
         try:
             cls.boot = cls.fixture.wait_for("boot", 30)
             cls.mounted = cls.fixture.wait_for("mounted", 30)
@@ -382,6 +384,15 @@ class ProgramTestCase(unittest.TestCase):
             print("page reports: " + json.dumps(cls.fixture.events)[:2000], file=sys.stderr)
             cls.fixture.close()
             raise
+
+    @classmethod
+    def prepare_home(cls, home):
+        """What a test class puts in the home before the program starts (nothing by default)."""
+
+    @classmethod
+    def extra_env(cls, home):
+        """Variables a test class gives the program beside the harness's own (none by default)."""
+        return {}
 
     @classmethod
     def tearDownClass(cls):

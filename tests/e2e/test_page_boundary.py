@@ -7,11 +7,12 @@ for permissions, listeners outliving their document).
 The tests run in the order written (load_tests) on one program: the first four read what the first
 page reported; the flood's memory measures read the flood test's figures.
 """
+import os
 import subprocess
 import sys
 import time
 
-from harness import ProgramTestCase, memory_kib, skip_under_asan
+from harness import ProgramTestCase, memory_kib, skip_under_asan, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
 
@@ -187,3 +188,90 @@ class PageBoundary(ProgramTestCase):
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/listeners.html")
         self.assertEqual(self.fixture.wait_for("listeners", 30), {"heard": ["other"]})
+
+
+class FullScreen(ProgramTestCase):
+    """Only the service's top document fills the screen, after a press; the program says how to
+    leave, and Esc leaves. A frame of another origin that the service lets go full screen is sent back."""
+
+    def fullscreen(self):
+        state = subprocess.run(["xprop", "-id", self.program.window, "_NET_WM_STATE"], capture_output=True,
+                               text=True).stdout
+        return "_NET_WM_STATE_FULLSCREEN" in state
+
+    def test_the_service_after_a_press_and_esc_leaves(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/fullscreen.html")
+        time.sleep(2.0)
+        self.click(200, 200)
+        self.assertEqual(self.fixture.wait_for("fullscreen", 10)["outcome"], "entered")
+        wait_until(self.fullscreen, 5, "the window to fill the screen")
+        self.assertIn("the program shows how to leave", self.stderr_text())
+        xdotool("key", "Escape")
+        wait_until(lambda: not self.fullscreen(), 5, "Esc to leave full screen")
+
+    def test_a_foreign_frame_is_refused(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/fs-host.html")
+        self.fixture.wait_for("fs-host", 10)
+        time.sleep(1.5)
+        self.click(200, 250)  # inside the foreign frame's button
+        time.sleep(2.0)
+        wait_until(lambda: "refused full screen to a frame of another origin" in self.stderr_text(), 5,
+                   "the frame to be sent back")
+        wait_until(lambda: not self.fullscreen(), 5, "the window to leave full screen")
+
+
+class HostileIntake(ProgramTestCase):
+    """A page's calls cannot make the program spend memory without bound or end it, and the profile
+    folder is closed to other users: the program starts with a temporary folder whose name is not
+    UTF-8 and a profile folder that someone left open (0777)."""
+
+    TEMP = b"caf\xe9-temp"
+
+    @classmethod
+    def prepare_home(cls, home):
+        os.makedirs(os.path.join(os.fsencode(home), cls.TEMP))
+        profile = os.path.join(home, "data", "com.velmoran.chat")
+        os.makedirs(profile)
+        os.chmod(profile, 0o777)
+
+    @classmethod
+    def extra_env(cls, home):
+        return {"TMPDIR": os.fsdecode(os.path.join(os.fsencode(home), cls.TEMP))}
+
+    def test_the_profile_folder_is_closed_to_others(self):
+        mode = os.stat(os.path.join(self.home, "data", "com.velmoran.chat")).st_mode & 0o777
+        self.assertEqual(oct(mode), oct(0o700))
+        self.assertIn("was open to other users; it is closed to them now (0700)", self.stderr_text())
+
+    def test_large_calls_listener_floods_and_a_path_that_is_not_utf8(self):
+        self.peak_before = self.peak_kib()
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/intake.html")
+        temp = self.fixture.wait_for("temp", 20)
+        self.assertTrue(temp["ok"], temp)
+        self.assertTrue(temp["value"].endswith("/caf\ufffd-temp"), temp)
+        refused = self.fixture.wait_for("big-calls", 120)["refused"]
+        self.assertEqual(refused, ["the call's arguments are too large"] * 16)
+        listeners = self.fixture.wait_for("listeners", 60)
+        self.assertEqual(listeners["accepted"], 1000)
+        self.assertEqual(listeners["refused"], 1000)
+        self.assertEqual(listeners["first_refusal"], "this page already has 1000 event listeners")
+        self.assertEqual(listeners["emit"],
+                         {"ok": False, "error": "the event's payload times its listeners in one page is more than 16 MiB"})
+        self.assertIsNone(self.program.process.poll())  # alive
+        self.check_peak_memory()
+
+    def peak_kib(self):
+        with open(f"/proc/{self.program.process.pid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+
+    @skip_under_asan
+    def check_peak_memory(self):
+        # Sixteen 64 MiB calls once took our process from about 160 MiB to over 1 GiB. Now what they
+        # and the listener flood add to its peak is small (measured: 10 MiB, to 185 MiB in a debug build).
+        peak_kib = self.peak_kib()
+        print(f"our process's peak resident memory: {self.peak_before // 1024} MiB before the calls, "
+              f"{peak_kib // 1024} MiB after", file=sys.stderr)
+        self.assertLess(peak_kib - self.peak_before, 48 * 1024)

@@ -5,11 +5,13 @@
 namespace shell::detail {
 namespace {
 
-bool is_web(const weburl::Url& url) { return url.scheme() == "http" || url.scheme() == "https"; }
+bool is_web(const weburl::Url& url) {
+  return url.scheme() == "http" || url.scheme() == "https";
+}
 
 bool is_local(const NavigationRules& rules, const weburl::Url& url) {
-  return !rules.local_scheme.empty() && url.scheme() == rules.local_scheme && url.hostname() == rules.local_host &&
-         url.port().empty();
+  return !rules.local_scheme.empty() && url.scheme() == rules.local_scheme &&
+         url.hostname() == rules.local_host && url.port().empty();
 }
 
 }  // namespace
@@ -52,6 +54,14 @@ bool NewWindowLimiter::may_open(std::string_view text, bool user_initiated, std:
   return true;
 }
 
+bool may_enter_fullscreen(const NavigationRules& rules, std::string_view top_document_url,
+                          std::int64_t ms_since_press) {
+  if (ms_since_press < 0 || ms_since_press > kFullscreenPressWindowMs || rules.home_origin.empty())
+    return false;
+  auto url = weburl::parse(top_document_url);
+  return url && is_web(*url) && url->origin() == rules.home_origin;
+}
+
 PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind kind, std::string_view origin,
                                    bool loading) {
   if (loading || origin.empty() || origin == "null") return PermissionAnswer::deny;
@@ -68,7 +78,8 @@ PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind 
       // (a sign-in page on the way back to the service) has no use for them.
       return !rules.home_origin.empty() && origin == rules.home_origin ? PermissionAnswer::ask_user
                                                                        : PermissionAnswer::deny;
-    case PermissionKind::other: break;
+    case PermissionKind::other:
+      break;
   }
   return PermissionAnswer::deny;
 }

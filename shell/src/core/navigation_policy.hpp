@@ -53,6 +53,13 @@ class NewWindowLimiter {
   std::int64_t last_ms_ = -1;
 };
 
+// A page's request to fill the screen: only the home origin's top document, and only right after
+// the user pressed in the window (`ms_since_press`: how long ago; negative when never). Anything
+// else could paint a fake lock screen or system dialog over the whole screen.
+inline constexpr std::int64_t kFullscreenPressWindowMs = 1000;
+bool may_enter_fullscreen(const NavigationRules& rules, std::string_view top_document_url,
+                          std::int64_t ms_since_press);
+
 enum class PermissionKind { notifications, microphone, camera, multiple_downloads, other };
 enum class PermissionAnswer { allow, deny, ask_user };
 

@@ -126,16 +126,5 @@ TEST(DownloadPolicy, ADownloadLeavesOneGibibyteFree) {
     EXPECT_EQ(leaves_disk_reserve(c.free, c.to_come), c.want) << c.free << " " << c.to_come;
 }
 
-TEST(DownloadPolicy, LinesAreRateLimitedAndTheRestCounted) {
-  LineBudget budget;
-  std::string out;
-  for (int i = 0; i < 25; ++i) out += budget.note("shell: cancelled a download", 5'000 + i);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), LineBudget::kLinesPerSecond);
-  const std::string next = budget.note("shell: cancelled a download", 6'000);
-  EXPECT_EQ(next,
-            "shell: 15 more lines like the next were not written in the last second\n"
-            "shell: cancelled a download\n");
-}
-
 }  // namespace
 }  // namespace shell::detail

@@ -81,25 +81,4 @@ bool leaves_disk_reserve(std::uint64_t free_bytes, std::uint64_t still_to_come) 
   return free_bytes >= keep && free_bytes - keep >= still_to_come;
 }
 
-std::string LineBudget::note(std::string_view line, std::int64_t now_ms) {
-  std::string out;
-  if (second_start_ < 0 || now_ms - second_start_ >= 1000) {
-    if (suppressed_ > 0) {
-      out += "shell: " + std::to_string(suppressed_) +
-             " more lines like the next were not written in the last second\n";
-    }
-    second_start_ = now_ms;
-    lines_ = 0;
-    suppressed_ = 0;
-  }
-  if (lines_ >= kLinesPerSecond) {
-    ++suppressed_;
-    return out;
-  }
-  ++lines_;
-  out.append(line);
-  out += '\n';
-  return out;
-}
-
 }  // namespace shell::detail

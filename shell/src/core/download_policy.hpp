@@ -72,19 +72,4 @@ inline constexpr std::uint64_t kDiskSlackBytes = std::uint64_t{32} << 20;
 // and not yet received (0 when the length is unknown): not when the reserve would be reached.
 bool leaves_disk_reserve(std::uint64_t free_bytes, std::uint64_t still_to_come);
 
-// At most kLinesPerSecond lines a second of one kind; the lines beyond are counted and reported in one
-// line with the next second's first. Not thread-safe.
-class LineBudget {
- public:
-  static constexpr int kLinesPerSecond = 10;
-  // What to write for `line` (one line, without its newline) at `now_ms` of a monotonic clock: the
-  // line, possibly after a count of the last second's suppressed ones; empty when it is only counted.
-  std::string note(std::string_view line, std::int64_t now_ms);
-
- private:
-  std::int64_t second_start_ = -1;
-  int lines_ = 0;
-  std::uint64_t suppressed_ = 0;
-};
-
 }  // namespace shell::detail

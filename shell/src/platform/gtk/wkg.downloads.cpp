@@ -10,6 +10,7 @@
 #include <libsoup/soup.h>
 
 #include "core/download_names.hpp"
+#include "core/page_log.hpp"
 #include "core/page_message.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "shell/log.hpp"
@@ -153,9 +154,7 @@ bool WkgDownloads::take_gesture(const std::string& url) {
 }
 
 void WkgDownloads::refuse(WebKitDownload* download, const std::string& url, const char* why) {
-  const std::string lines = log_budget_.note(
-      "shell: cancelled a download of `" + detail::escape_for_log(url) + "`: " + why, now_ms());
-  if (!lines.empty()) log::write(lines);
+  detail::page_log("shell: cancelled a download of `" + detail::escape_for_log(url) + "`: " + why);
   webkit_download_cancel(download);
 }
 

@@ -101,7 +101,6 @@ class WkgDownloads {
   std::uint64_t document_serial_ = 0;  // counts the top frame's documents
   std::deque<Asked> asked_;            // the latest navigations the engine asked about, any frame
   detail::DownloadBursts bursts_;
-  detail::LineBudget log_budget_;
   std::map<std::string, GtkWidget*> questions_;  // open questions about several files, by document
   std::map<WebKitDownload*, Saving> running_;    // each holds a reference on its download
   std::uint64_t next_id_ = 1;

@@ -1,6 +1,9 @@
 ; The per-user installer of Velmoran Chat: no administrator rights; the program under the user's
 ; local programs folder, a Start-menu shortcut, and an uninstaller in the user's list of programs.
-; Built by CMake with makensis: -DEXE=<velmoran-chat.exe> -DICON=<.ico> -DOUT=<installer.exe>.
+; Built by CMake with makensis: -DEXE=<velmoran-chat.exe> -DICON=<.ico> -DLICENSE=<LICENSE> -DOUT=<installer.exe>.
+; An upgrade goes to the folder of the first install (its uninstall entry's InstallLocation); a
+; running copy of the program is asked to be closed first (silent installs fail instead, with
+; exit status 2, and change nothing).
 
 Target amd64-unicode
 RequestExecutionLevel user
@@ -14,13 +17,18 @@ SetCompressor /SOLID lzma
 !define VERSION "1.0.0"
 !define PUBLISHER "Velmoran"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${ID}"
-!define RUNTIME_KEY "Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+; The web view runtime's keys: its updater is a 32-bit program, so the machine-wide ones live in the
+; registry's 32-bit view; a per-user install has them under HKCU. "Clients" carries the documented
+; version value, "ClientState" the folder the program itself looks up.
+!define RUNTIME_CLIENTS "Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!define RUNTIME_STATE "Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 
 Name "${NAME}"
 OutFile "${OUT}"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
 InstallDir "$LOCALAPPDATA\Programs\${NAME}"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "${NAME}"
 VIAddVersionKey "FileDescription" "${NAME} installer"
@@ -40,8 +48,10 @@ Var RemoveProfileBox
 
 Section "Install"
   SetShellVarContext current
+  Call WaitUntilNotRunning
   SetOutPath "$INSTDIR"
   File "/oname=velmoran-chat.exe" "${EXE}"
+  File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\velmoran-chat.exe" "" "$INSTDIR\velmoran-chat.exe" 0
   Call SetShortcutAppId
@@ -57,15 +67,64 @@ Section "Install"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   ; The web view runtime: told once where to get it when it is missing; nothing is downloaded.
-  ClearErrors
-  ReadRegStr $0 HKLM "${RUNTIME_KEY}" "EBWebView"
-  ${If} $0 == ""
-    ReadRegStr $0 HKCU "${RUNTIME_KEY}" "EBWebView"
-  ${EndIf}
-  ${If} $0 == ""
+  Call RuntimeInstalled
+  Pop $0
+  ${If} $0 != 1
     MessageBox MB_OK|MB_ICONINFORMATION "${NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed for this user. Download it from https://developer.microsoft.com/en-us/microsoft-edge/webview2/ and install it before starting ${NAME}." /SD IDOK
   ${EndIf}
 SectionEnd
+
+; Pushes 1 when the web view runtime is installed for this user: a version other than 0.0.0.0
+; under Clients, or a folder under ClientState, machine-wide (32-bit view) or per user.
+Function RuntimeInstalled
+  Push $1
+  Push $2
+  StrCpy $2 0
+  SetRegView 32
+  ReadRegStr $1 HKLM "${RUNTIME_CLIENTS}" "pv"
+  ${If} $1 != ""
+  ${AndIf} $1 != "0.0.0.0"
+    StrCpy $2 1
+  ${EndIf}
+  ReadRegStr $1 HKLM "${RUNTIME_STATE}" "EBWebView"
+  ${If} $1 != ""
+    StrCpy $2 1
+  ${EndIf}
+  SetRegView default
+  ReadRegStr $1 HKCU "${RUNTIME_CLIENTS}" "pv"
+  ${If} $1 != ""
+  ${AndIf} $1 != "0.0.0.0"
+    StrCpy $2 1
+  ${EndIf}
+  ReadRegStr $1 HKCU "${RUNTIME_STATE}" "EBWebView"
+  ${If} $1 != ""
+    StrCpy $2 1
+  ${EndIf}
+  StrCpy $1 $2
+  Pop $2
+  Exch $1
+FunctionEnd
+
+; A program that runs cannot be replaced: its file does not open for writing. The user is asked to
+; close it (Retry) or to stop (Cancel); a silent install stops at once, before anything changed.
+Function WaitUntilNotRunning
+  ${IfNot} ${FileExists} "$INSTDIR\velmoran-chat.exe"
+    Return
+  ${EndIf}
+  ${Do}
+    ClearErrors
+    FileOpen $0 "$INSTDIR\velmoran-chat.exe" a
+    ${IfNot} ${Errors}
+      FileClose $0
+      Return
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${NAME} is running. Close it, then choose Retry to go on with the installation, or Cancel to stop." /SD IDCANCEL IDRETRY retry
+    DetailPrint "${NAME} is running; nothing was changed."
+    SetErrorLevel 2
+    Quit
+    retry:
+  ${Loop}
+FunctionEnd
 
 ; The shortcut carries the program's AppUserModelID (the process sets the same at start), so the
 ; taskbar groups the program's windows under it: the shell link's property store, through COM.
@@ -125,6 +184,7 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${NAME}.lnk"
   Delete "$INSTDIR\velmoran-chat.exe"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"

@@ -1,17 +1,23 @@
 #!/bin/sh
 # Runs a command with openbox as the window manager of the current (Xvfb) display, once the window
-# manager has announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
+# manager has announced itself on the root window (_NET_SUPPORTING_WM_CHECK). A window manager that
+# exits before it announces itself (the display was not ready yet, on a loaded machine) is started
+# again; the wait ends after 60 s.
+start=$(date +%s)
 openbox >/dev/null 2>&1 &
 wm=$!
-tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  tries=$((tries + 1))
-  if [ $tries -gt 200 ]; then
-    echo "with_wm.sh: the window manager did not start within 10 s" >&2
+  if [ $(($(date +%s) - start)) -gt 60 ]; then
+    echo "with_wm.sh: the window manager did not start within 60 s" >&2
     kill $wm 2>/dev/null
     exit 1
   fi
-  sleep 0.05
+  if ! kill -0 $wm 2>/dev/null; then
+    sleep 0.5
+    openbox >/dev/null 2>&1 &
+    wm=$!
+  fi
+  sleep 0.1
 done
 "$@"
 rc=$?

@@ -25,6 +25,12 @@ TEST(NewWindowPolicy, WhatOpensWhere) {
       {kIdp, "https://chat.example/login", true, true, 3, refuse},
       {"about:blank", "https://chat.example/", true, true, 0, popup},  // reserved first, address set later
       {"", "https://chat.example/", true, true, 0, popup},
+      // A blank popup of an asker that cannot be told: held until its address comes from the service.
+      {"about:blank", "", true, true, 0, reserve},
+      {"", "", true, true, 2, reserve},
+      {"about:blank", "", true, true, 3, refuse},
+      {"about:blank", "", false, true, 0, refuse},
+      {"about:blank", "", true, false, 0, refuse},
       {"shell://localhost/x", "shell://localhost/index.html", true, true, 0,
        refuse},                                                      // a popup shows https only
       {kIdp, "shell://localhost/index.html", true, true, 0, popup},  // the local origin is the window's own
@@ -56,6 +62,15 @@ TEST(NewWindowPolicy, WhatOpensWhere) {
         << c.url << " from `" << c.opener << "` gesture " << c.gesture << " features " << c.features
         << " open " << c.open;
   }
+}
+
+TEST(NewWindowPolicy, AReservedPopupShowsOnlyForItsOwnOrigin) {
+  EXPECT_TRUE(reserved_popup_may_show(kRules, "https://chat.example/"));
+  EXPECT_TRUE(reserved_popup_may_show(kRules, "https://chat.example/login?next=1"));
+  EXPECT_TRUE(reserved_popup_may_show(kRules, "shell://localhost/index.html"));
+  EXPECT_FALSE(reserved_popup_may_show(kRules, "https://ads.example/frame"));
+  EXPECT_FALSE(reserved_popup_may_show(kRules, "http://chat.example/"));
+  EXPECT_FALSE(reserved_popup_may_show(kRules, ""));  // a sender that drops its Referer
 }
 
 TEST(NewWindowPolicy, PopupsAreNotRateLimitedButWhatOpensOutsideIs) {
@@ -118,8 +133,9 @@ TEST(NewWindowPolicy, APopupIsCentredOnItsOpenerAndStaysOnTheScreen) {
   const Case cases[] = {
       {{100, 100, 1200, 800}, std::nullopt, std::nullopt, screen, {450, 175, 500, 650}},
       {{100, 100, 1200, 800}, 600, 400, screen, {400, 300, 600, 400}},
-      {{100, 100, 1200, 800}, 50, 10, screen, {600, 400, 200, 200}},    // too small to use
-      {{100, 100, 1200, 800}, 5000, 5000, screen, {0, 0, 1600, 1000}},  // cut to the screen
+      {{100, 100, 1200, 800}, 50, 10, screen, {600, 400, 200, 200}},              // too small to use
+      {{100, 100, 1200, 800}, 5000, 5000, screen, {300, 50, 800, 900}},           // at most 800 × 900
+      {{100, 100, 1200, 800}, 1200, 800, {0, 0, 1024, 700}, {224, 0, 800, 700}},  // and cut to the screen
       {{1400, 800, 400, 300}, std::nullopt, std::nullopt, screen, {1100, 350, 500, 650}},  // kept inside
       {{-300, -200, 400, 300}, std::nullopt, std::nullopt, screen, {0, 0, 500, 650}},
       {{1700, 100, 800, 800}, std::nullopt, std::nullopt, {1600, 0, 1280, 1024}, {1850, 175, 500, 650}},

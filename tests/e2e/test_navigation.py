@@ -1,10 +1,12 @@
 """Where the window goes: a script cannot send it to another origin or scheme, a link to another
 site and a new window the user asked for open in the system's default handler (a stub that records
-them), and the window stays on the service.
+them), and the window stays on the service. A sign-in popup the service opens is a window of the
+program (no bridge; it goes with its opener); the context menu is a chat client's.
 """
+import subprocess
 import time
 
-from harness import ProgramTestCase, geometry, opened, wait_until
+from harness import ProgramTestCase, geometry, opened, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
 
@@ -85,3 +87,144 @@ class Navigation(ProgramTestCase):
         type(self).mounted = self.fixture.wait_for("mounted", 20)
         self.assertEqual(self.mounted["parent"], "actions")
         self.assertLess(self.mounted["header"]["y"], 1)  # the strip is gone: the header is at the top again
+
+    # Popups. These start from the service's sign-in page (fixture/popups.html).
+    def open_sign_in_page(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/popups.html")
+        page = self.fixture.wait_for("popups-page", 20)
+        time.sleep(0.5)
+        self.fixture.drain()
+        return page
+
+    @staticmethod
+    def popup_windows():
+        """The windows of the provider's page (a popup's title is its page's)."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Sign in to the fixture provider$"],
+                               capture_output=True, text=True).stdout.split()
+        return found
+
+    def test_a_sign_in_popup_hands_its_opener_a_token_and_closes(self):
+        # The service's sign-in button opens the provider (another origin) in a popup of the program:
+        # a framed window centred on the main one, with no bridge. The provider's page posts a token to
+        # its opener and closes itself; the main window stays on the service all along.
+        page = self.open_sign_in_page()
+        before = len(opened(self.home))
+        button = page["signin"]
+        self.click(button["x"] + button["w"] / 2, button["y"] + button["h"] / 2)
+        provider = self.fixture.wait_for("provider", 15)
+        self.assertEqual(provider, {"origin": f"https://127.0.0.1:{self.port + 2}", "opener": True,
+                                    "internals": "undefined", "api": "undefined", "handlers": 0,
+                                    "shell": "undefined", "controls": False, "opener_internals": "blocked"})
+        token = self.fixture.wait_for("token", 10)
+        self.assertEqual(token, {"token": "t-signin", "origin": f"https://127.0.0.1:{self.port + 2}"})
+        wait_until(lambda: not self.popup_windows(), 10, "the popup to close")
+        self.assertIn("closed a popup window (its page closed it)", self.stderr_text())
+        self.assertEqual(opened(self.home)[before:], [])
+        self.assertEqual([e for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "popups-page"], [])
+
+    def test_a_reserved_popup_gets_its_address_and_hands_back_a_token(self):
+        # window.open("about:blank", name, "width=…") while the click counts, then the address: the
+        # popup shows once the service sends it somewhere, and the sign-in completes as above.
+        page = self.open_sign_in_page()
+        button = page["reserve"]
+        self.click(button["x"] + button["w"] / 2, button["y"] + button["h"] / 2)
+        self.assertEqual(self.fixture.wait_for("token", 15),
+                         {"token": "t-reserved", "origin": f"https://127.0.0.1:{self.port + 2}"})
+        wait_until(lambda: not self.popup_windows(), 10, "the popup to close")
+
+    def test_a_stranger_or_a_script_without_a_click_gets_no_popup(self):
+        # A foreign frame in the service page, clicked: no window of the program (the address may go
+        # outside, as any other new window does). The service's script without a click: nothing.
+        page = self.open_sign_in_page()
+        time.sleep(1.1)  # the limit of one a second on what opens outside
+        before = len(opened(self.home))
+        frame = page["stranger"]
+        self.click(frame["x"] + frame["w"] / 2, frame["y"] + frame["h"] / 2)
+        wait_until(lambda: len(opened(self.home)) > before, 10, "the stranger's address to go outside")
+        self.fixture.act(action="unasked")
+        self.assertEqual(self.fixture.wait_for("unasked-done", 10), {"popup": False})
+        time.sleep(2.0)
+        self.assertEqual(opened(self.home)[before:], [f"https://127.0.0.1:{self.port + 2}/signin.html?token=stranger"])
+        self.assertEqual(self.popup_windows(), [])
+        self.assertEqual([e for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "provider"], [])
+
+    def test_a_popup_is_a_framed_window_on_the_main_one_and_goes_with_its_opener(self):
+        # A popup stays until the document that opened it goes away: here the main window goes to
+        # another page of the service.
+        page = self.open_sign_in_page()
+        button = page["stay"]
+        self.click(button["x"] + button["w"] / 2, button["y"] + button["h"] / 2)
+        self.fixture.wait_for("provider", 15)
+        popup = wait_until(self.popup_windows, 10, "the popup window")[0]
+        frame = subprocess.run(["xprop", "-id", popup, "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
+        left, right, top, bottom = (int(v) for v in frame.split("=")[1].split(","))
+        self.assertGreater(top, 0, "the popup has the system's title bar")
+        mx, my, mw, mh = geometry(self.program.window)
+        px, py, pw, ph = geometry(popup)
+        self.assertEqual((pw, ph), (520, 560), "the size asked for")
+        self.assertLess(abs((px + pw / 2) - (mx + mw / 2)), 40, "centred on the main window")
+        self.assertLess(abs((py + ph / 2) - (my + mh / 2)), 60, "centred on the main window")
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/popups.html?again")
+        self.fixture.wait_for("popups-page", 20)
+        wait_until(lambda: not self.popup_windows(), 10, "the popup to close with its opener")
+        self.assertIn("closed a popup window (the document that opened it went away)", self.stderr_text())
+
+    def menu_lines(self):
+        return [line for line in self.stderr_text().splitlines() if "the context menu offers" in line]
+
+    def right_click(self, x, y):
+        wx, wy, _, _ = geometry(self.program.window)
+        xdotool("mousemove", str(wx + int(x)), str(wy + int(y)))
+        time.sleep(0.1)
+        xdotool("click", "3")
+
+    def test_the_context_menu_is_a_chat_clients(self):
+        # A link's menu: no Back, Forward, Stop or Reload, nothing that opens a window of the program;
+        # its first item, "Open Link in Browser", hands the link to the system's default handler. The
+        # page's background offers none of the browser's items. A page's own menu is left to it.
+        page = self.open_sign_in_page()
+        time.sleep(1.1)  # the limit of one a second on what opens outside
+        before = len(opened(self.home))
+        link = page["link"]
+        lines = len(self.menu_lines())
+        self.right_click(link["x"] + 20, link["y"] + link["h"] / 2)
+        wait_until(lambda: len(self.menu_lines()) > lines, 10, "the link's menu")
+        offered = self.menu_lines()[-1].split("offers: ")[1].split(", ")
+        self.assertEqual(offered[0], "open_in_browser", offered)
+        self.assertIn("copy_link", offered)
+        for gone in ("back", "forward", "stop", "reload", "open_link", "open_link_in_new_window"):
+            self.assertNotIn(gone, offered)
+        time.sleep(0.5)
+        xdotool("key", "Down", "Return")
+        wait_until(lambda: len(opened(self.home)) > before, 10, "the link to open in the browser")
+        self.assertEqual(opened(self.home)[before:], [f"https://127.0.0.1:{self.port + 2}/plain.html?menu"])
+
+        lines = len(self.menu_lines())
+        self.right_click(page["signin"]["x"] + 400, page["signin"]["y"] + 10)  # the page's background
+        wait_until(lambda: len(self.menu_lines()) > lines, 10, "the page's menu")
+        offered = self.menu_lines()[-1].split("offers: ")[1].split(", ")
+        self.assertTrue(set(offered) <= {"inspect", "nothing"}, offered)  # developer extras: in this build
+        xdotool("key", "Escape")
+
+        lines = len(self.menu_lines())
+        own = page["own"]
+        self.right_click(own["x"] + 20, own["y"] + own["h"] / 2)
+        self.fixture.wait_for("own-menu", 10)
+        time.sleep(1.0)
+        # The engine offers nothing of its own there (it may still ask, with an empty menu).
+        self.assertTrue(all(line.endswith("offers: nothing") for line in self.menu_lines()[lines:]),
+                        self.menu_lines()[lines:])
+
+    # Last: it closes the program.
+    def test_the_main_windows_close_closes_its_popups(self):
+        page = self.open_sign_in_page()
+        button = page["stay"]
+        self.click(button["x"] + button["w"] / 2, button["y"] + button["h"] / 2)
+        self.fixture.wait_for("provider", 15)
+        wait_until(self.popup_windows, 10, "the popup window")
+        close = [b for b in page["controls"] if "lose" in b["title"]][0]
+        self.click(close["x"] + close["w"] / 2, close["y"] + close["h"] / 2)
+        wait_until(lambda: self.program.process.poll() is not None, 10, "the program to end")
+        self.assertEqual(self.program.process.returncode, 0)
+        self.assertEqual(self.popup_windows(), [])

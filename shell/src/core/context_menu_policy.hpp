@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace shell::detail {
@@ -62,5 +63,8 @@ struct MenuEntry {
 // http, https or mailto address). Separators are kept only between items, never two in a row.
 std::vector<MenuEntry> chat_context_menu(std::span<const MenuItem> items, bool developer_extras,
                                          bool link_opens_outside);
+
+// A short name of an item's kind for log lines ("copy_link"); "open_in_browser" for the replacement.
+std::string_view menu_entry_name(std::span<const MenuItem> items, const MenuEntry& entry);
 
 }  // namespace shell::detail

@@ -27,11 +27,18 @@ NewWindow decide_new_window(const NavigationRules& rules, const NewWindowRequest
                             NewWindowLimiter& limiter, std::int64_t now_ms) {
   if (!request.user_gesture) return NewWindow::refuse;
   const bool own_opener = !request.opener_url.empty() && is_home_or_local(rules, request.opener_url);
-  if (own_opener && request.popup_features && (is_blank(request.url) || is_https(request.url))) {
-    return request.popups_open < kMaxPopups ? NewWindow::popup : NewWindow::refuse;
+  const bool unknown_opener = request.opener_url.empty() && is_blank(request.url);
+  if (request.popup_features &&
+      ((own_opener && (is_blank(request.url) || is_https(request.url))) || unknown_opener)) {
+    if (request.popups_open >= kMaxPopups) return NewWindow::refuse;
+    return own_opener ? NewWindow::popup : NewWindow::reserve;
   }
   return limiter.may_open(request.url, request.user_gesture, now_ms) ? NewWindow::open_outside
                                                                      : NewWindow::refuse;
+}
+
+bool reserved_popup_may_show(const NavigationRules& rules, std::string_view sender_url) {
+  return !sender_url.empty() && is_home_or_local(rules, sender_url);
 }
 
 bool popup_may_navigate(std::string_view url) {
@@ -42,8 +49,8 @@ PopupRect place_popup(const PopupRect& opener, std::optional<int> width, std::op
                       const PopupRect& work_area) {
   constexpr int kSmallest = 200;
   PopupRect out;
-  out.width = std::max(kSmallest, width.value_or(kPopupWidth));
-  out.height = std::max(kSmallest, height.value_or(kPopupHeight));
+  out.width = std::clamp(width.value_or(kPopupWidth), kSmallest, kPopupMaxWidth);
+  out.height = std::clamp(height.value_or(kPopupHeight), kSmallest, kPopupMaxHeight);
   if (work_area.width > 0 && work_area.height > 0) {
     out.width = std::min(out.width, work_area.width);
     out.height = std::min(out.height, work_area.height);

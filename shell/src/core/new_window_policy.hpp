@@ -46,7 +46,8 @@ struct NewWindowRequest {
 };
 
 enum class NewWindow {
-  popup,         // a popup window of the program (shown at about:blank until the address is set)
+  popup,         // a popup window of the program
+  reserve,       // a popup kept hidden until a document of the window's own origin gives it an address
   open_outside,  // the system's default handler opens `url`; no window of the program
   refuse,        // nothing opens (one log line)
 };
@@ -57,8 +58,19 @@ enum class NewWindow {
 // kMaxPopups are open; more are refused. A request from any other document, or one without popup
 // features, opens outside through `limiter` (http, https and mailto only, at most one a second).
 // A popup's own requests are judged alike, by the document in the popup that makes them.
+//
+// A blank popup whose asker cannot be told (an engine names the asker by the request's Referer, and
+// a blank address has no request) is reserved: made, but shown only when the first address it is
+// sent to comes from a document of the window's own origin (reserved_popup_may_show).
 NewWindow decide_new_window(const NavigationRules& rules, const NewWindowRequest& request,
                             NewWindowLimiter& limiter, std::int64_t now_ms);
+
+// Whether a reserved popup may show, now that the document at `sender_url` (the sender of its first
+// address, by that navigation's Referer; empty when it cannot be told) gives it one.
+bool reserved_popup_may_show(const NavigationRules& rules, std::string_view sender_url);
+
+// How long a reserved popup waits for its address before it is dropped.
+inline constexpr std::int64_t kReservedPopupWaitMs = 10'000;
 
 // Where a popup's top frame may go: any https page, and the blank document it starts on. Nothing
 // else, and no other scheme is handed to anything (a popup launches nothing outside by navigating).
@@ -72,13 +84,17 @@ struct PopupRect {
   friend bool operator==(const PopupRect&, const PopupRect&) = default;
 };
 
-// The default size of a popup, in logical pixels, when the request names none.
+// The default size of a popup, in logical pixels, when the request names none, and the largest it
+// gets whatever is asked (an engine may fill in the opener's own size for a bare "popup" feature).
 inline constexpr int kPopupWidth = 500;
 inline constexpr int kPopupHeight = 650;
+inline constexpr int kPopupMaxWidth = 800;
+inline constexpr int kPopupMaxHeight = 900;
 
 // The rectangle of a new popup: the size asked for (kPopupWidth × kPopupHeight for what is not
-// asked; at least 200 × 200), centred on the opener's window, and moved and cut to stay inside the
-// work area of its monitor. All values in one unit (the caller's).
+// asked; at least 200 × 200, at most kPopupMaxWidth × kPopupMaxHeight), centred on the opener's
+// window, and moved and cut to stay inside the work area of its monitor. All values in one unit
+// (the caller's).
 PopupRect place_popup(const PopupRect& opener, std::optional<int> width, std::optional<int> height,
                       const PopupRect& work_area);
 

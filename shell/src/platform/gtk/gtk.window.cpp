@@ -168,6 +168,10 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher, raw->navigation_->rules());
   self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher);
+  self->popups_ = std::make_unique<WkgPopups>(self->view_, window, raw->navigation_->rules(),
+                                              raw->navigation_->new_windows(), backend, desktop.notifications,
+                                              desktop.launcher);
+  self->context_menu_ = std::make_unique<WkgContextMenu>(self->view_, raw->navigation_->new_windows(), backend);
   self->fullscreen_control_ = std::make_unique<WkgFullscreen>(self->view_, window, GTK_OVERLAY(self->overlay_),
                                                               raw->navigation_->rules(),
                                                               [raw] { return raw->navigation_->committed_url(); });
@@ -186,6 +190,8 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
   fullscreen_control_.reset();
+  context_menu_.reset();
+  popups_.reset();  // the popups close with the window
   attention_.reset();
   downloads_.reset();
   permissions_.reset();

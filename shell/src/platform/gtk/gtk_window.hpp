@@ -13,10 +13,12 @@
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
 #include "platform/gtk/wkg_attention.hpp"
+#include "platform/gtk/wkg_context_menu.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "platform/gtk/wkg_fullscreen.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
 #include "platform/gtk/wkg_permissions.hpp"
+#include "platform/gtk/wkg_popups.hpp"
 #include "platform/gtk/wkg_transport.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 
@@ -69,6 +71,8 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<WkgPermissions> permissions_;
   std::unique_ptr<WkgDownloads> downloads_;
   std::unique_ptr<WkgAttention> attention_;
+  std::unique_ptr<WkgPopups> popups_;
+  std::unique_ptr<WkgContextMenu> context_menu_;
   std::unique_ptr<WkgFullscreen> fullscreen_control_;
   gint64 last_crash_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

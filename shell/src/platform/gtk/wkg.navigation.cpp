@@ -1,8 +1,10 @@
 #include <cstdio>
 
 #include "core/fallback_page.hpp"
+#include "core/new_window_policy.hpp"
 #include "core/page_log.hpp"
 #include "core/page_message.hpp"
+#include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
 #include "shell/log.hpp"
 #include "weburl/url.hpp"
@@ -30,7 +32,6 @@ WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules,
       fallback_page_(std::move(fallback_page)) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WkgNavigation::on_decide), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&WkgNavigation::on_load_changed), this);
-  g_signal_connect(view, "create", G_CALLBACK(&WkgNavigation::on_create), this);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(&WkgNavigation::on_resource_started), this);
   if (!fallback_page_.empty()) {
     g_signal_connect(view, "load-failed", G_CALLBACK(&WkgNavigation::on_load_failed), this);
@@ -147,10 +148,15 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
   const std::string uri = raw != nullptr ? raw : "";
   const bool gesture = webkit_navigation_action_is_user_gesture(action);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // No second window is made. A user's request for a web or mail address opens outside, at most
-    // one a second; anything else is ignored.
+    // A link that targets a new window has no popup features: by the rule for new windows, a user's
+    // click on a web or mail address opens outside, at most one a second; anything else is ignored.
+    // (A script's window.open comes as the view's "create" signal: wkg_popups.hpp.)
     webkit_policy_decision_ignore(decision);
-    if (self->new_windows_.may_open(uri, gesture, now_ms())) self->open_outside(uri);
+    const detail::NewWindowRequest asked{uri, "", gesture, false, 0};
+    if (detail::decide_new_window(self->rules_, asked, self->new_windows_, now_ms()) ==
+        detail::NewWindow::open_outside) {
+      self->open_outside(uri);
+    }
     return TRUE;
   }
   // Any frame: only what a frame may load, or the window's own origins. No other scheme is ever
@@ -266,26 +272,7 @@ bool WkgNavigation::top_level_response(const std::string& url) {
 }
 
 void WkgNavigation::open_outside(const std::string& url) {
-  // Outside the engine's signal: the launcher may take its time, and must not run inside it.
-  backend_->post([url] {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-      log::write("warning: cannot open `" + detail::escape_for_log(url) + "`: " + error->message);
-      g_error_free(error);
-    }
-  });
-}
-
-GtkWidget* WkgNavigation::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  // A script's window.open comes here without a policy question: the same rule as for a link
-  // that targets a new window. No second window is ever made.
-  auto* self = static_cast<WkgNavigation*>(data);
-  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string uri = raw != nullptr ? raw : "";
-  if (self->new_windows_.may_open(uri, webkit_navigation_action_is_user_gesture(action), now_ms())) {
-    self->open_outside(uri);
-  }
-  return nullptr;
+  open_in_default_handler(*backend_, url);
 }
 
 }  // namespace shell::platform::gtk

@@ -38,6 +38,9 @@ class WkgNavigation {
   // Whether a new top-level document is on its way and not yet committed.
   [[nodiscard]] bool loading() const { return loading_; }
   [[nodiscard]] const detail::NavigationRules& rules() const { return rules_; }
+  // The one limit on what the window's pages open outside (links here; window.open, popups and the
+  // context menu in wkg_popups.hpp and wkg_context_menu.hpp).
+  [[nodiscard]] detail::NewWindowLimiter& new_windows() { return new_windows_; }
 
  private:
   struct Asked {
@@ -48,8 +51,8 @@ class WkgNavigation {
   static gboolean on_decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                             gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
-  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                                 gpointer self);
   static gboolean on_tls_failed(WebKitWebView*, gchar* failing_uri, GTlsCertificate*, GTlsCertificateFlags,
                                 gpointer self);
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
@@ -74,15 +77,15 @@ class WkgNavigation {
   std::function<void()> on_commit_;
   std::string committed_;
   bool loading_ = false;
-  std::string load_start_;      // where the top frame's current load began: its main resource's first request
-  bool load_redirected_ = false;  // a server redirected that request
+  std::string load_start_;  // where the top frame's current load began: its main resource's first request
+  bool load_redirected_ = false;                // a server redirected that request
   WebKitWebResource* main_resource_ = nullptr;  // watched for redirects (a reference is held)
   std::string sign_in_origin_;  // the origin of a foreign document shown (only a sign-in redirect gets there)
   std::deque<Asked> asked_;     // the engine's latest navigation questions, newest last
   std::string fallback_page_;
-  std::string failed_url_;      // the home address whose load failed, while the fallback shows
+  std::string failed_url_;  // the home address whose load failed, while the fallback shows
   guint retry_source_ = 0;
-  int retry_delay_s_ = 0;       // the next wait: 2 s, doubling to 60 s
+  int retry_delay_s_ = 0;  // the next wait: 2 s, doubling to 60 s
   gulong network_handler_ = 0;
   detail::NewWindowLimiter new_windows_;
 };

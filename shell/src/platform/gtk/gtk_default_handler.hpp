@@ -1,0 +1,26 @@
+// Hands an address to the system's default handler (the browser, the mail program), outside the
+// engine's signal that asked for it: the launcher may take its time. The caller has judged the
+// address (core/new_window_policy.hpp, core/navigation_policy.hpp).
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+
+#include "core/page_message.hpp"
+#include "platform/backend.hpp"
+#include "shell/log.hpp"
+
+namespace shell::platform::gtk {
+
+inline void open_in_default_handler(Backend& backend, const std::string& url) {
+  backend.post([url] {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+      log::write("warning: cannot open `" + detail::escape_for_log(url) + "`: " + error->message);
+      g_error_free(error);
+    }
+  });
+}
+
+}  // namespace shell::platform::gtk

@@ -1,0 +1,41 @@
+// The context menu of a WebKitGTK web view, as a chat client's: the engine's menu rebuilt from the
+// core's answer (core/context_menu_policy.hpp). The browser's navigation items and whatever would
+// open a second window go; "Open Link" becomes "Open Link in Browser", which hands the link to the
+// system's default handler by the rule for new windows (http, https and mailto, at most one a
+// second); the rest stays. A page that shows its own menu (it handles `contextmenu` and prevents
+// the default) is not asked about: the engine shows nothing of its own then.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "core/navigation_policy.hpp"
+
+namespace shell::platform {
+class Backend;
+}
+
+namespace shell::platform::gtk {
+
+class WkgContextMenu {
+ public:
+  // `new_windows`: the one limit on what opens outside, shared with the window's navigation.
+  WkgContextMenu(WebKitWebView* view, detail::NewWindowLimiter& new_windows, Backend& backend);
+  ~WkgContextMenu();
+  WkgContextMenu(const WkgContextMenu&) = delete;
+  WkgContextMenu& operator=(const WkgContextMenu&) = delete;
+
+ private:
+  static gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer self);
+  void open_in_browser(const std::string& url);
+
+  WebKitWebView* view_;
+  detail::NewWindowLimiter* new_windows_;
+  Backend* backend_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace shell::platform::gtk

@@ -131,6 +131,7 @@ TEST_F(PageCalls, AWrongKeyGetsNoReplyAtAll) {
   EXPECT_FALSE(answer.settled);
 }
 
+#ifndef _WIN32  // the temporary folder comes from TMPDIR on POSIX systems only
 TEST_F(PageCalls, APathThatIsNotUtf8IsAnsweredWithTheReplacementCharacter) {
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old != nullptr ? old : "";
@@ -144,6 +145,7 @@ TEST_F(PageCalls, APathThatIsNotUtf8IsAnsweredWithTheReplacementCharacter) {
   EXPECT_TRUE(answer.ok) << answer.body;
   EXPECT_EQ(answer.body, "\"/tmp/caf\xEF\xBF\xBD-\xEF\xBF\xBD\"");
 }
+#endif
 
 TEST_F(PageCalls, ListenersAndEmitsAreBounded) {
   // Event names of at most 256 bytes.

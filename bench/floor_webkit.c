@@ -1,8 +1,9 @@
 /* The floor for any WebKitGTK program: a window with one web view that loads a URL, trusting the
- * fixture's certificate for its host, and nothing else. Used by window-start for comparison.
- *   floor_webkit URL CERT HOST [no-gpu]
+ * fixture's certificate for its host, and nothing else. Used by window-start and all-day for comparison.
+ *   floor_webkit URL CERT HOST [no-gpu [SCRIPT]]
  * With no-gpu, the web view never uses hardware acceleration: the setting velmoran-chat takes on a
- * machine without a GPU render node. */
+ * machine without a GPU render node. SCRIPT, a file, is injected into the top frame's documents at
+ * their start (all-day uses it to show what the title-bar script costs on its own). */
 #include <string.h>
 
 #include <webkit2/webkit2.h>
@@ -10,7 +11,7 @@
 static void destroyed(GtkWidget *w, gpointer d) { (void)w; (void)d; gtk_main_quit(); }
 
 int main(int argc, char **argv) {
-  if (argc != 4 && argc != 5) return 2;
+  if (argc < 4 || argc > 6) return 2;
   gtk_init(NULL, NULL);
   WebKitWebContext *context = webkit_web_context_new();
   GError *error = NULL;
@@ -19,8 +20,16 @@ int main(int argc, char **argv) {
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   gtk_window_set_title(GTK_WINDOW(window), "floor");
-  GtkWidget *view = webkit_web_view_new_with_context(context);
-  if (argc == 5 && strcmp(argv[4], "no-gpu") == 0) {
+  WebKitUserContentManager *content = webkit_user_content_manager_new();
+  gchar *source = NULL;
+  if (argc == 6 && g_file_get_contents(argv[5], &source, NULL, NULL)) {
+    webkit_user_content_manager_add_script(
+        content, webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
+  }
+  GtkWidget *view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, NULL));
+  if (argc >= 5 && strcmp(argv[4], "no-gpu") == 0) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }

@@ -5,6 +5,7 @@
 #include "core/page_message.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_popups.hpp"
+#include "platform/gtk/wkg_webview.hpp"
 
 namespace shell::platform::gtk {
 namespace {
@@ -127,6 +128,7 @@ GtkWidget* WkgPopups::on_create(WebKitWebView* opener, WebKitNavigationAction* a
                                    content, "settings", webkit_web_view_get_settings(opener), nullptr));
   g_object_unref(content);
   g_object_ref_sink(view);
+  load_spelling_on_first_key(view);
   auto popup = std::make_unique<Popup>();
   popup->view = view;
   popup->opener = opener;

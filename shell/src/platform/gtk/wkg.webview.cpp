@@ -58,16 +58,29 @@ bool has_gpu_render_node() {
 }
 
 // Spelling is checked in text fields, in the languages of the user's locale (English when none of
-// them has a dictionary); the engine's context menu offers the corrections.
+// them has a dictionary); the engine's context menu offers the corrections. The dictionaries live
+// in this process and take about 5.6 MiB once loaded, so they are loaded on the first key pressed
+// in a web view of the context, just before the engine hands that key to the page: a window that
+// is only read never holds them.
 void check_spelling(WebKitWebContext* web_context) {
+  webkit_web_context_set_spell_checking_enabled(web_context, TRUE);
+}
+
+constexpr const char* kSpellingLanguagesSet = "shell-spelling-languages-set";
+
+gboolean load_spelling_languages(GtkWidget* widget, GdkEventKey*, gpointer) {
+  WebKitWebContext* web_context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(widget));
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&load_spelling_languages), nullptr);
+  if (g_object_get_data(G_OBJECT(web_context), kSpellingLanguagesSet) != nullptr) return FALSE;
+  g_object_set_data(G_OBJECT(web_context), kSpellingLanguagesSet, GINT_TO_POINTER(1));
   std::vector<std::string_view> names;
   for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) names.emplace_back(*name);
   std::vector<std::string> languages = detail::spelling_languages(names);
   std::vector<const gchar*> list;
   for (const std::string& language : languages) list.push_back(language.c_str());
   list.push_back(nullptr);
-  webkit_web_context_set_spell_checking_enabled(web_context, TRUE);
   webkit_web_context_set_spell_checking_languages(web_context, list.data());
+  return FALSE;  // the key goes on to the page
 }
 
 // Cookies are kept in the profile folder (the engine keeps them in memory only unless told), so
@@ -187,6 +200,10 @@ WebEnvironment::~WebEnvironment() {
   if (shared_ != nullptr) g_object_unref(shared_);
 }
 
+void load_spelling_on_first_key(WebKitWebView* view) {
+  g_signal_connect(view, "key-press-event", G_CALLBACK(&load_spelling_languages), nullptr);
+}
+
 WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context,
                               const detail::NavigationRules& rules) {
   const WindowConfig& config = spec.config;
@@ -204,6 +221,7 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
+  load_spelling_on_first_key(view);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);

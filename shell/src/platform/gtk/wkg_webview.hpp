@@ -38,4 +38,8 @@ class WebEnvironment {
 WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_context,
                               const detail::NavigationRules& rules);
 
+// Spelling dictionaries are loaded on the first key pressed in `view` (once per web context);
+// create_webview does this for its views, a popup's view calls it itself.
+void load_spelling_on_first_key(WebKitWebView* view);
+
 }  // namespace shell::platform::gtk

@@ -53,6 +53,7 @@ class Navigation(ProgramTestCase):
         # its own at the service or at the program's local origin; the service page's own script does
         # the same with a same-origin frame. None of these shows the foreign page.
         foreign = f"https://127.0.0.1:{self.port + 2}"
+        log_before = len(self.stderr_text())
         attacks = [
             ("frame", f"{foreign}/steer.html?service={self.port}&nested=service"),
             ("frame", f"{foreign}/steer.html?service={self.port}&nested=local"),
@@ -67,8 +68,9 @@ class Navigation(ProgramTestCase):
             self.assertEqual(landed, [], url)
             self.fixture.act(action="call", command="plugin:window|title")  # the service page still answers
             self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"}, url)
-        self.assertIn(f"cancelled a navigation of the window to `{foreign}/landed.html", self.stderr_text())
-        self.assertNotIn("the program's strip says so", self.stderr_text())
+        log = self.stderr_text()[log_before:]
+        self.assertIn(f"cancelled a navigation of the window to `{foreign}/landed.html", log)
+        self.assertNotIn("the program's strip says so", log)
 
     def test_a_foreign_page_reached_by_a_redirect_is_shown_as_foreign(self):
         # An open redirect on the service: the load began on the service, so the chain may end on

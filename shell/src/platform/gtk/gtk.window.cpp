@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/first_window_rect.hpp"
 #include "core/origin_strip.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "shell/log.hpp"
@@ -60,6 +61,25 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
   return "unknown reason";
 }
 
+// The first size never exceeds the work area of the monitor the window opens on: not every window
+// manager cuts an oversized window, and then its bottom (the chat's composer) starts off screen.
+void fit_to_work_area(GtkWindow* window, const WindowConfig& config) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  const detail::ScreenRect wanted{config.x ? static_cast<int>(*config.x) : area.x,
+                                  config.y ? static_cast<int>(*config.y) : area.y, static_cast<int>(config.width),
+                                  static_cast<int>(config.height)};
+  const detail::ScreenRect fitted =
+      detail::fit_first_window({area.x, area.y, area.width, area.height}, wanted, config.center);
+  if (fitted.width == wanted.width && fitted.height == wanted.height) return;
+  gtk_window_set_default_size(window, fitted.width, fitted.height);
+  gtk_window_move(window, fitted.x, fitted.y);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& spec, WindowEvents& events,
@@ -94,6 +114,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   }
   if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (config.x && config.y) gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
+  fit_to_work_area(window, config);
   gtk_window_set_keep_above(window, config.always_on_top);
   gtk_window_set_keep_below(window, config.always_on_bottom);
   gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);

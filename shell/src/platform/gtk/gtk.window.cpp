@@ -66,13 +66,14 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 void fit_to_work_area(GtkWindow* window, const WindowConfig& config) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
   if (monitor == nullptr) return;
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
   const detail::ScreenRect wanted{config.x ? static_cast<int>(*config.x) : area.x,
-                                  config.y ? static_cast<int>(*config.y) : area.y, static_cast<int>(config.width),
-                                  static_cast<int>(config.height)};
+                                  config.y ? static_cast<int>(*config.y) : area.y,
+                                  static_cast<int>(config.width), static_cast<int>(config.height)};
   const detail::ScreenRect fitted =
       detail::fit_first_window({area.x, area.y, area.width, area.height}, wanted, config.center);
   if (fitted.width == wanted.width && fitted.height == wanted.height) return;
@@ -194,9 +195,9 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
                                               desktop.launcher);
   self->context_menu_ =
       std::make_unique<WkgContextMenu>(self->view_, raw->navigation_->new_windows(), backend);
-  self->fullscreen_control_ = std::make_unique<WkgFullscreen>(self->view_, window, GTK_OVERLAY(self->overlay_),
-                                                              raw->navigation_->rules(),
-                                                              [raw] { return raw->navigation_->committed_url(); });
+  self->fullscreen_control_ = std::make_unique<WkgFullscreen>(
+      self->view_, window, GTK_OVERLAY(self->overlay_), raw->navigation_->rules(),
+      [raw] { return raw->navigation_->committed_url(); });
 
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);

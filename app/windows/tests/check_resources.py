@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Reads velmoran-chat.exe and compares its header and every resource with what the executable
-must carry: a 64-bit GUI program with a 1 MiB main stack and no DLL beyond the system's; six PNG
+must carry: a 64-bit GUI program with a 1 MiB main stack that imports only the system's known DLLs
+(and the common controls, which come from the system's side-by-side store): a DLL that is not
+known, imported, would be looked for beside the program first, so such DLLs are loaded from the
+system folder at run time instead; six PNG
 icon images and icon group 32512; the version block; the one-line manifest; language 1033 for all.
 
 Usage: check_resources.py <exe> <ico>   (the .ico the icon images must come from)
@@ -10,8 +13,8 @@ import sys
 
 import pefile
 
-SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "dwmapi.dll", "gdi32.dll", "iphlpapi.dll", "kernel32.dll", "msvcrt.dll",
-               "normaliz.dll", "ole32.dll", "shell32.dll", "user32.dll"}
+SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "normaliz.dll", "ole32.dll",
+               "shell32.dll", "shlwapi.dll", "user32.dll"}
 MANIFEST = ('<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"><dependency>'
             '<dependentAssembly><assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" '
             'version="6.0.0.0" processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>'
@@ -66,7 +69,7 @@ def main():
     check(pe.OPTIONAL_HEADER.SizeOfStackReserve == 1048576,
           f"main-thread stack reserve {pe.OPTIONAL_HEADER.SizeOfStackReserve}, not 1 MiB")
     dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
-    check(dlls <= SYSTEM_DLLS, f"imports DLLs beyond the system's: {sorted(dlls - SYSTEM_DLLS)}")
+    check(dlls <= SYSTEM_DLLS, f"imports DLLs beyond the system's known ones: {sorted(dlls - SYSTEM_DLLS)}")
 
     res = resources(pe)
     expected_keys = {(3, i) for i in range(1, 7)} | {(14, 32512), (16, 1), (24, 1)}

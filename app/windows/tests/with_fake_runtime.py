@@ -6,10 +6,15 @@ scripts before the first navigation, the frameless client area, page calls admit
 with their replies as data (a move-drag among them, which must not hold up the calls after it), new-window and permission requests, recovery from a crashed browser
 process, and exit status 0 when the window is closed from the page.
 
-Usage: with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <work folder>
+The program runs from a folder of its own where DLLs are planted under the names of system DLLs
+that are not among the system's known DLLs: none of them may load. With --small-screen, only the
+first window's place is checked, on a screen smaller than its 1280x800 (run it on such a display).
+
+Usage: with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <planted.dll> <work folder> [--small-screen]
 Run on an X display with a window manager.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -53,15 +58,39 @@ crash\t0
 call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
 """
 
+# The network is down from the start: the first load hangs until it fails. The program's page
+# comes (served at the local origin, at an address of its own); its controls answer, also while a
+# try of the start address is under way and after that try fails; a document made from text is not
+# taken for it; the network comes back and the next try loads the chat.
 OFFLINE_SCENARIO = f"""\
 fail\t12
-call\tabout:blank\ttoggle_maximize_window\t{{}}\tvalid
+call\t@\ttoggle_maximize_window\t{{}}\tvalid
 zoomed
-sleep\t2500
+call\tabout:blank\tplugin:window|is_maximized\t{{}}\tvalid
+call\tdata:text/html,x\tplugin:window|is_maximized\t{{}}\tvalid
+sleep\t2300
+call\t@\ttoggle_maximize_window\t{{}}\tvalid
+zoomed
+fail\t7
+call\t@\tplugin:window|is_maximized\t{{}}\tvalid
 title\t(3) Velmoran Chat
 title\t(3) Velmoran Chat
 title\t(1) Velmoran Chat
 title\tVelmoran Chat
+online
+sleep\t4500
+call\t@\tplugin:window|is_maximized\t{{}}\tvalid
+call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
+"""
+
+# Failures that are not the network's: a navigation that became a download (aborted, no status),
+# an HTTP 403 and 429 with their own pages, a redirect that failed. None brings the program's page.
+ERRORS_SCENARIO = f"""\
+fail\t9
+fail\t0\t403
+fail\t0\t429
+fail\t15
+sleep\t300
 call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 """
 
@@ -71,9 +100,16 @@ def winpath(env, path):
 
 
 def main():
-    exe, dll, work = sys.argv[1:4]
+    built_exe, dll, planted, work = sys.argv[1:5]
+    small_screen = "--small-screen" in sys.argv[5:]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    program_folder = os.path.join(work, "program")
+    os.makedirs(program_folder)
+    exe = os.path.join(program_folder, "velmoran-chat.exe")
+    shutil.copy(built_exe, exe)
+    for name in ("planted.dll", "dwmapi.dll", "iphlpapi.dll"):
+        shutil.copy(planted, os.path.join(program_folder, name))
     env = dict(os.environ, WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all")
     subprocess.run(["wineboot", "-i"], env=env, capture_output=True, timeout=120)
     version_folder = os.path.join(work, "runtime", "120.0.2210.91")
@@ -93,6 +129,8 @@ def main():
     with open(scenario_path, "w") as f:
         f.write(SCENARIO)
     env.update(FAKE_WEBVIEW2_LOG=winpath(env, log_path), FAKE_WEBVIEW2_SCENARIO=winpath(env, scenario_path))
+    if small_screen:
+        return check_small_screen(exe, env, log_path, scenario_path)
 
     started = time.monotonic()
     program = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
@@ -129,6 +167,12 @@ def main():
     # log says "(none)" here and nothing is asserted.)
     expect("window title Velmoran Chat icon 32x32 thickframe 1 caption 1" in log,
            "the main window's title, default icon or frame styles")
+    # Before main: aware of each monitor's DPI; DLLs by name from the system folder only.
+    expect("dpi awareness 2" in log, "the process is not aware of each monitor's DPI")
+    expect("a DLL beside the program, loaded by name: not found" in log,
+           "a DLL beside the program was loaded by name: the search is not limited to the system folder")
+    expect(not any(line.startswith("planted ") for line in log),
+           f"a DLL planted beside the program was loaded: {[l for l in log if l.startswith('planted ')]}")
 
     replies = [line for line in log if line.startswith("reply ")]
     want = [
@@ -176,28 +220,43 @@ def main():
            f"opened outside: {opened}, not the user's new window and the user's link only")
     expect(log[-1:] == ["close"], "the web view was not closed last")
 
-    # Second run: the service cannot be reached. The program's own page comes instead of the engine's
-    # error page, its window controls are admitted, the address is tried again by itself; the unread
-    # count in the title becomes the taskbar button's overlay, and goes with it.
+    # Second run: the service cannot be reached (see OFFLINE_SCENARIO).
     with open(scenario_path, "w") as f:
         f.write(OFFLINE_SCENARIO)
     os.remove(log_path)
-    offline = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
+    offline = subprocess.run(["wine", exe], env=dict(env, FAKE_WEBVIEW2_NETWORK="down"), capture_output=True,
+                             text=True, timeout=120)
     log = open(log_path).read().splitlines() if os.path.exists(log_path) else []
     print(f"fake-runtime: offline run, exit status {offline.returncode}")
     for line in log:
         print("  |", line[:200])
     expect(offline.returncode == 0, f"offline run: exit status {offline.returncode} (stderr: {offline.stderr.strip()})")
     expect("setting IsBuiltInErrorPageEnabled 0" in log, "the engine's own error page was not turned off")
-    shown = [line for line in log if line.startswith("navigate_to_string")]
-    expect(shown == ["navigate_to_string title Velmoran Chat query ?url=https%3A%2F%2Fchat.velmoran.com%2F&reason=refused"],
-           f"the program's own page was not shown once with the failed address and why: {shown}")
+    expect("resource filter https://shell.localhost/* context 0" in log, "the local origin is not answered by the program")
+    shown = [line for line in log if line.startswith("navigate https://shell.localhost/")]
+    expect(len(shown) == 1 and re.fullmatch(
+        r"navigate https://shell\.localhost/offline-[0-9a-f]{32}\?url=https%3A%2F%2Fchat\.velmoran\.com%2F"
+        r"&reason=refused after 5 scripts", shown[0]) is not None,
+        f"the program's own page was not shown once, at an address with a token, the start address and why: {shown}")
+    served = [line for line in log if line.startswith("served ")]
+    expect(len(served) == 1 and " status 200 " in served[0] and served[0].endswith("title Velmoran Chat")
+           and "Content-Type: text/html" in served[0], f"the program's page as served: {served}")
     replies = [line for line in log if line.startswith("reply ")]
-    expect(replies[:1] == ['reply {"__shellReply":2,"body":"null","ok":true}'],
-           f"the own page's maximise call was not admitted: {replies}")
-    expect("zoomed 1" in log, "the own page's maximise control did not maximise the window")
-    retried = index("navigate https://chat.velmoran.com/", index("navigate_to_string"))
-    expect(retried > 0, "the address was not tried again after the program's own page came up")
+    expect(replies[:6] == ['reply {"__shellReply":2,"body":"null","ok":true}',
+                           'reply {"__shellReply":4,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
+                           'reply {"__shellReply":5,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
+                           'reply {"__shellReply":7,"body":"null","ok":true}',
+                           'reply {"__shellReply":10,"body":"false","ok":true}',
+                           'reply {"__shellReply":17,"body":"false","ok":true}'],
+           f"the own page's calls (admitted, also during a try), documents made from text (refused), "
+           f"the chat's after it came back: {replies}")
+    zoomed = [line for line in log if line.startswith("zoomed")]
+    expect(zoomed == ["zoomed 1", "zoomed 0"], f"the own page's maximise control, before and during a try: {zoomed}")
+    tries = [line for line in log[index("served "):] if line.startswith("navigate ")] if served else []
+    expect(len(tries) >= 2 and all(t == f"navigate {ORIGIN}/ after 5 scripts" for t in tries),
+           f"the tries do not load the start address: {tries}")
+    expect(log.count("commit https://chat.velmoran.com/") == 1 and index("commit https://chat.velmoran.com/") > index("online"),
+           "the chat did not come back in the same window once the network did")
     overlays = [line for line in log if line.startswith("overlay")]
     expect(overlays == ["overlay 16x16 3 unread messages", "overlay 16x16 1 unread message", "overlay none"],
            f"the taskbar overlay did not follow the unread count: {overlays}")
@@ -213,6 +272,13 @@ def main():
         for line in lines:
             print("  |", line[:200])
         return done, lines
+
+    # Failures that are not the network's leave the window as it is.
+    errors, log = run("errors", ERRORS_SCENARIO, FAKE_WEBVIEW2_NETWORK="down")
+    expect(errors.returncode == 0, f"errors run: exit status {errors.returncode}")
+    expect(not any(line.startswith("navigate https://shell.localhost/") for line in log)
+           and "showing the program's own page" not in errors.stderr,
+           "a download, an HTTP error or a failed redirect brought the program's offline page")
 
     # The window is asked to close while the microphone question is open: the question's answer
     # finds the web view gone, and the page gets a refusal; the program ends normally.
@@ -283,6 +349,41 @@ def main():
     for failure in failures:
         print("fake-runtime: FAILED:", failure)
     print("fake-runtime:", "passed" if not failures else "failed")
+    return 1 if failures else 0
+
+
+def check_small_screen(exe, env, log_path, scenario_path):
+    """The first window on a screen smaller than 1280x800: inside the work area, centred."""
+    with open(scenario_path, "w") as f:
+        f.write(f"window\ncall\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
+    done = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
+    log = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+    for line in log:
+        print("  |", line[:200])
+    failures = []
+    place = next((line for line in log if line.startswith("window rect ")), "")
+    match = re.fullmatch(r"window rect (-?\d+),(-?\d+) (\d+)x(\d+) work (-?\d+),(-?\d+) (\d+)x(\d+)", place)
+    if done.returncode != 0:
+        failures.append(f"exit status {done.returncode} (stderr: {done.stderr.strip()})")
+    if not match:
+        failures.append(f"the window's place was not logged: {place!r}")
+    else:
+        x, y, w, h, wx, wy, ww, wh = map(int, match.groups())
+        print(f"small-screen: window {x},{y} {w}x{h} in the work area {wx},{wy} {ww}x{wh}")
+        if ww >= 1280 and wh >= 800:
+            failures.append(f"the screen's work area {ww}x{wh} is not smaller than the window's 1280x800")
+        if not (wx <= x and wy <= y and x + w <= wx + ww and y + h <= wy + wh):
+            failures.append("the window is not inside the work area")
+        if (w, h) != (min(1280, ww), min(800, wh)):
+            failures.append(f"the window is {w}x{h}, not its size cut to the work area")
+        if abs((x - wx) - (wx + ww - x - w)) > 1 or abs((y - wy) - (wy + wh - y - h)) > 1:
+            failures.append("the window is not centred on the work area")
+    bounds = [line for line in log if line.startswith("bounds ")]
+    if match and bounds[-1:] != [f"bounds {match.group(3)}x{match.group(4)}"]:
+        failures.append(f"the web view does not fill the window: {bounds}")
+    for failure in failures:
+        print("small-screen: FAILED:", failure)
+    print("small-screen:", "passed" if not failures else "failed")
     return 1 if failures else 0
 
 

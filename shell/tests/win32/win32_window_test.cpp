@@ -182,14 +182,16 @@ TEST_F(Win32Frame, TasksPostedFromAnyThreadRunOnTheLoopUntilQuit) {
   EXPECT_FALSE(backend->post([] {}));  // the loop is gone
 }
 
-TEST_F(Win32Frame, AWindowOfEmbeddedFilesIsRefusedWithAClearError) {
+TEST_F(Win32Frame, AWindowOfACustomProtocolIsRefusedWithAClearError) {
+  // Embedded files are served at the local origin; a scheme of the program's own is not.
   WindowSpec spec;
   spec.config.label = "local";
-  spec.config.url = shell::WindowUrl{shell::WindowUrl::Kind::embedded, "index.html"};
+  spec.config.url = shell::WindowUrl{shell::WindowUrl::Kind::custom_protocol, "app://index.html"};
   auto window = backend_->create_window(spec, events_);
   ASSERT_FALSE(window);
-  EXPECT_EQ(window.error().message,
-            "window `local`: this backend loads only http and https addresses, not `index.html`");
+  EXPECT_EQ(
+      window.error().message,
+      "window `local`: this backend loads web addresses and the embedded files, not `app://index.html`");
 }
 
 TEST_F(Win32Frame, QuitFromAnotherThreadEndsTheLoop) {

@@ -101,6 +101,21 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2NavigationCompletedEventArgs::get_WebErrorStatus), 4u);
   EXPECT_EQ(slot_of(&ICoreWebView2NavigationCompletedEventHandler::Invoke), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2DocumentTitleChangedEventHandler::Invoke), 3u);
+
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_ContentLoading), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_WebResourceRequested), 55u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::AddWebResourceRequestedFilter), 57u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Environment::CreateWebResourceResponse), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NavigationCompletedEventArgs2::get_HttpStatusCode), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContentLoadingEventArgs::get_IsErrorPage), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContentLoadingEventArgs::get_NavigationId), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContentLoadingEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequest::get_Uri), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequest::get_Headers), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequestedEventArgs::get_Request), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequestedEventArgs::put_Response), 5u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequestedEventArgs::get_ResourceContext), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequestedEventHandler::Invoke), 3u);
 }
 
 TEST(WebView2Declarations, IidsReadAsTheirGuids) {
@@ -125,6 +140,9 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidNavigationStartingEventArgs, "{5B495469-E119-438A-9B18-7604F25F2E49}"},
       {&kIidNavigationCompletedHandler, "{D33A35BF-1C49-4F98-93AB-006E0533FE1C}"},
       {&kIidNavigationCompletedEventArgs, "{30D68B7D-20D9-4752-A9CA-EC8448FBB5C1}"},
+      {&kIidNavigationCompletedEventArgs2, "{FDF8B738-EE1E-4DB2-A329-8D7D7B74D792}"},
+      {&kIidContentLoadingHandler, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}"},
+      {&kIidWebResourceRequestedHandler, "{AB00B74C-15F1-4646-80E8-E76341D25D71}"},
   };
   for (const auto& [iid, text] : cases) EXPECT_EQ(guid_text(*iid), text);
 }

@@ -1,5 +1,5 @@
 // The Windows backend's event loop: a plain message loop on the thread that runs the shell, a
-// single-threaded COM apartment (WebView2 needs one), per-monitor DPI awareness, and a hidden
+// single-threaded COM apartment (WebView2 needs one), and a hidden
 // message window through which other threads hand tasks to the loop. Tasks reach the loop also
 // while a modal loop (moving or sizing a window) runs, which thread messages would not.
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/win32/win32_system_dll.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/win32_window.hpp"
 
@@ -30,11 +31,11 @@ class Win32Backend final : public Backend {
     if (!context.config.identity.identifier.empty()) {
       SetCurrentProcessExplicitAppUserModelID(widen(context.config.identity.identifier).c_str());
     }
+    // (DPI awareness and the DLL search were set before main: win32.process_start.cpp.)
+    (void)process_start();
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (hr == RPC_E_CHANGED_MODE) return fail("the UI thread is already a multi-threaded COM apartment");
     com_ = SUCCEEDED(hr);
-    // At run time, not in the manifest: the manifest declares nothing but the common controls.
-    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     Win32Window::register_classes();

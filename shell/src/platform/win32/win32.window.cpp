@@ -4,7 +4,9 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "core/first_window_rect.hpp"
 #include "platform/win32/win32_maximized_area.hpp"
+#include "platform/win32/win32_system_dll.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/win32_window.hpp"
 
@@ -13,6 +15,19 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"ShellWindow";
 constexpr wchar_t kEdgeClass[] = L"ShellResizeEdge";
+
+// The window manager's attributes, from the system folder's dwmapi.dll.
+HRESULT set_dwm_attribute(HWND hwnd, DWORD attribute, const void* value, DWORD size) {
+  using Set = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  static const auto set = system_function<Set>(L"dwmapi.dll", "DwmSetWindowAttribute");
+  return set != nullptr ? set(hwnd, attribute, value, size) : E_NOTIMPL;
+}
+
+HRESULT extend_frame(HWND hwnd, const MARGINS& margins) {
+  using Extend = HRESULT(WINAPI*)(HWND, const MARGINS*);
+  static const auto extend = system_function<Extend>(L"dwmapi.dll", "DwmExtendFrameIntoClientArea");
+  return extend != nullptr ? extend(hwnd, &margins) : E_NOTIMPL;
+}
 
 RECT work_area_of(HWND hwnd) {
   MONITORINFO info{};
@@ -38,8 +53,10 @@ RECT maximized_area_for(const RECT& proposed) {
       bar.uEdge = edge;
       bar.rc = info.rcMonitor;
       if (SHAppBarMessage(ABM_GETAUTOHIDEBAREX, &bar) == 0) continue;
-      (edge == ABE_LEFT ? autohide.left : edge == ABE_TOP ? autohide.top : edge == ABE_RIGHT ? autohide.right
-                                                                                              : autohide.bottom) = true;
+      (edge == ABE_LEFT    ? autohide.left
+       : edge == ABE_TOP   ? autohide.top
+       : edge == ABE_RIGHT ? autohide.right
+                           : autohide.bottom) = true;
     }
   }
   return maximized_area(info.rcWork, info.rcMonitor, autohide);
@@ -53,11 +70,11 @@ void Win32Window::register_classes() {
 
 Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec, WindowEvents& events,
                                                           Backend& backend) {
-  if (spec.config.url.kind != WindowUrl::Kind::external) {
-    // Serving the embedded files (or a custom protocol) needs the engine's web-resource
-    // interfaces, which our declarations do not have yet.
-    return fail("window `" + spec.config.label + "`: this backend loads only http and https addresses, not `" +
-                spec.config.url.text + "`");
+  if (spec.config.url.kind == WindowUrl::Kind::custom_protocol) {
+    // The engine takes custom schemes only when they are registered with the environment.
+    return fail("window `" + spec.config.label +
+                "`: this backend loads web addresses and the embedded files, not `" + spec.config.url.text +
+                "`");
   }
   auto frame = create_frame(spec, events);
   if (!frame) return std::unexpected(frame.error());
@@ -129,25 +146,22 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
   if (hwnd == nullptr)
     return fail("the window could not be created (os error " + std::to_string(GetLastError()) + ")");
   self->hwnd_ = hwnd;
-  // The first size is in the DPI of the monitor the window opens on, which may not be the system's.
-  if (const UINT actual = GetDpiForWindow(hwnd); actual != 0 && actual != dpi) {
-    const double actual_factor = actual / 96.0;
-    RECT sized{0, 0, static_cast<LONG>(config.width * actual_factor), static_cast<LONG>(config.height * actual_factor)};
-    if (config.decorations) AdjustWindowRectExForDpi(&sized, style, FALSE, ex_style, actual);
-    SetWindowPos(hwnd, nullptr, 0, 0, sized.right - sized.left, sized.bottom - sized.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  // The first size is in the DPI of the monitor the window opens on, which may not be the
+  // system's, and never larger than that monitor's work area: cut to it and centred (also when
+  // the record asks for the centre), or moved inside it where it would stick out.
+  const UINT actual = GetDpiForWindow(hwnd) != 0 ? GetDpiForWindow(hwnd) : dpi;
+  const double actual_factor = actual / 96.0;
+  RECT sized{0, 0, static_cast<LONG>(config.width * actual_factor),
+             static_cast<LONG>(config.height * actual_factor)};
+  if (config.decorations) AdjustWindowRectExForDpi(&sized, style, FALSE, ex_style, actual);
+  RECT now{};
+  GetWindowRect(hwnd, &now);
+  const RECT work = work_area_of(hwnd);
+  const detail::ScreenRect placed = detail::fit_first_window(
+      {work.left, work.top, work.right - work.left, work.bottom - work.top},
+      {now.left, now.top, sized.right - sized.left, sized.bottom - sized.top}, config.center);
+  SetWindowPos(hwnd, nullptr, placed.x, placed.y, placed.width, placed.height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (!config.closable) EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-  if (config.center) {
-    RECT work = work_area_of(hwnd);
-    RECT now{};
-    GetWindowRect(hwnd, &now);
-    const int w = now.right - now.left;
-    const int h = now.bottom - now.top;
-    SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2,
-                 work.top + (work.bottom - work.top - h) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
   if (spec.context != nullptr && spec.context->default_window_icon) {
     self->icon_ = make_icon(*spec.context->default_window_icon);
     if (self->icon_ != nullptr) {
@@ -157,17 +171,17 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
   }
   if (config.theme) {
     BOOL dark = *config.theme == Theme::dark ? TRUE : FALSE;
-    DwmSetWindowAttribute(hwnd, 20 /* immersive dark mode */, &dark, sizeof(dark));
+    set_dwm_attribute(hwnd, 20 /* immersive dark mode */, &dark, sizeof(dark));
   }
   if (!config.shadow) {
     // The system's frame shadow stays unless the record turns it off.
     DWMNCRENDERINGPOLICY policy = DWMNCRP_DISABLED;
-    DwmSetWindowAttribute(hwnd, DWMWA_NCRENDERING_POLICY, &policy, sizeof(policy));
+    set_dwm_attribute(hwnd, DWMWA_NCRENDERING_POLICY, &policy, sizeof(policy));
   } else if (!config.decorations) {
     // Without its frame, a window gets the system's shadow and thin border on Windows 10 only when
     // the frame reaches into the client area, by a pixel here (Windows 11 draws them anyway).
     const MARGINS margins{0, 0, 1, 0};
-    DwmExtendFrameIntoClientArea(hwnd, &margins);
+    extend_frame(hwnd, margins);
   }
   if (config.content_protected) {
     if (!SetWindowDisplayAffinity(hwnd, 0x11 /* exclude from capture */))

@@ -1,23 +1,28 @@
 // The program's own page when the window's page cannot be loaded: shown in place of the engine's
-// error page (which is turned off), from the page's text, since the embedded-file origin is not
-// served on this platform. The failed address and why travel as the query the page reads, on its
-// root element's data-shell-query attribute (a document made from text has no address of its own).
-// The page's calls count as calls of the local origin while it is shown. The address is tried
-// again after 2 s, then twice as long each time, up to a minute, and at once when a network
-// interface changes (a network comes back); a successful load ends the tries.
+// error page (which is turned off) for failures of the network or the certificate with no HTTP
+// status (core/load_failure.hpp); an HTTP error shows the server's own page, and a navigation that
+// became a download or that another replaced changes nothing. The page is served at the local
+// origin under an address that carries a random token drawn anew for each showing, so the program
+// knows its own document by that address alone; the failed address and why travel as its query.
+// The window's start address is tried again after 2 s, then twice as long each time, up to a
+// minute, and at once when a network interface changes; the page stays (its window controls
+// answering) until another document commits, and a successful load ends the tries.
 #include <winsock2.h>
 // After winsock2.h:
-#include <ws2ipdef.h>
 #include <windows.h>
+#include <ws2ipdef.h>
 // After windows.h:
 #include <iphlpapi.h>
 
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <random>
 
 #include "core/fallback_page.hpp"
+#include "core/load_failure.hpp"
 #include "core/page_message.hpp"
+#include "platform/win32/win32_system_dll.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
 
@@ -42,22 +47,54 @@ void CALLBACK on_timer(HWND, UINT, UINT_PTR id, DWORD) {
   task();
 }
 
-const char* reason_of(WebErrorStatus status) {
-  if (status >= kWebErrorCertificateFirst && status <= kWebErrorCertificateLast) return "tls";
-  if (status == kWebErrorHostNameNotResolved) return "resolve";
-  if (status == kWebErrorCannotConnect) return "refused";
-  if (status == kWebErrorTimeout) return "timeout";
-  return "network";
+// The engine's error status in the core's terms.
+detail::LoadFailure load_failure_of(WebErrorStatus status) {
+  if (status >= kWebErrorCertificateFirst && status <= kWebErrorCertificateLast)
+    return detail::LoadFailure::certificate;
+  switch (status) {
+    case kWebErrorHostNameNotResolved:
+      return detail::LoadFailure::name_not_resolved;
+    case kWebErrorCannotConnect:
+      return detail::LoadFailure::cannot_connect;
+    case kWebErrorTimeout:
+      return detail::LoadFailure::timed_out;
+    case kWebErrorDisconnected:
+      return detail::LoadFailure::disconnected;
+    case kWebErrorServerUnreachable:
+      return detail::LoadFailure::unreachable;
+    case kWebErrorConnectionReset:
+      return detail::LoadFailure::connection_reset;
+    case kWebErrorConnectionAborted:
+      return detail::LoadFailure::aborted;
+    case kWebErrorOperationCanceled:
+      return detail::LoadFailure::canceled;
+    default:
+      return detail::LoadFailure::other;
+  }
+}
+
+// 16 random bytes as hex.
+std::string draw_token() {
+  std::random_device source;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    const auto word = static_cast<std::uint32_t>(source());
+    for (int b = 0; b < 8; ++b) token.push_back(kHex[(word >> (4 * b)) & 0xF]);
+  }
+  return token;
 }
 
 }  // namespace
 
 bool WebViewHost::is_fallback_document(const std::string& url) const {
-  return url == "about:blank" || url.starts_with("data:text/html");
+  return !fallback_url_.empty() && url == fallback_url_;
 }
 
 void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
-  if (showing_fallback_) return;  // our own page came up; the tries go on
+  UINT64 id = 0;
+  args->get_NavigationId(&id);
+  if (fallback_navigation_ != 0 && id == fallback_navigation_) return;  // our own page came up
   BOOL success = FALSE;
   args->get_IsSuccess(&success);
   if (success != FALSE) {
@@ -70,23 +107,37 @@ void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventA
   }
   WebErrorStatus status = 0;
   args->get_WebErrorStatus(&status);
-  // A load that another one replaced, or one of a page that is not the window's own, has no page
-  // of ours to show.
-  if (status == kWebErrorOperationCanceled || fallback_page_.empty()) return;
-  if (!detail::is_home_or_local(rules_, loading_url_)) return;
-  show_fallback(loading_url_, reason_of(status));
+  int http_status = 0;
+  ComPtr<ICoreWebView2NavigationCompletedEventArgs2> args2;
+  if (SUCCEEDED(
+          args->QueryInterface(kIidNavigationCompletedEventArgs2, reinterpret_cast<void**>(args2.put()))) &&
+      args2) {
+    args2->get_HttpStatusCode(&http_status);
+  }
+  const auto reason = detail::offline_reason(load_failure_of(status), http_status);
+  // Only a load of the window's own origins that failed for want of the network (or of a valid
+  // certificate) has the program's page in its place.
+  if (!reason || fallback_page_.empty() || !detail::is_home_or_local(rules_, loading_url_)) return;
+  if (showing_fallback_) {
+    schedule_retry();  // a try failed while the page shows: it stays, the next try comes later
+    return;
+  }
+  show_fallback(std::string(*reason));
 }
 
-void WebViewHost::show_fallback(const std::string& url, const char* reason) {
-  std::string page = fallback_page_;
-  const std::string query = detail::fallback_query(url, reason);
-  const std::size_t root = page.find("<html");
-  if (root != std::string::npos) page.insert(root + 5, " data-shell-query=\"" + query + "\"");
+void WebViewHost::show_fallback(const std::string& reason) {
   std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n",
-               reason);
-  failed_url_ = url;
-  expecting_fallback_ = true;
-  view_->NavigateToString(widen(page).c_str());
+               reason.c_str());
+  fallback_url_ = rules_.local_scheme + "://" + rules_.local_host + "/offline-" + draw_token() +
+                  detail::fallback_query(start_url_, reason);
+  fallback_navigation_ = 0;
+  view_->Navigate(widen(fallback_url_).c_str());
+  retry_delay_s_ = 0;
+  schedule_retry();
+  watch_network();
+}
+
+void WebViewHost::schedule_retry() {
   retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
   cancel_retry();
   std::weak_ptr<bool> alive = alive_;
@@ -96,20 +147,28 @@ void WebViewHost::show_fallback(const std::string& url, const char* reason) {
     retry_timer_ = 0;
     retry_now();
   };
-  watch_network();
 }
 
 void WebViewHost::retry_now() {
-  if (!showing_fallback_ || !view_ || failed_url_.empty()) return;
+  if (!showing_fallback_ || !view_) return;
   cancel_retry();
-  current_url_ = widen(failed_url_);
+  // The window's start address: the address that failed may have been anywhere on the way.
+  current_url_ = widen(start_url_);
   view_->Navigate(current_url_.c_str());
+}
+
+std::optional<std::string> WebViewHost::fallback_document(const std::string& url) const {
+  if (!is_fallback_document(url)) return std::nullopt;
+  return fallback_page_;
 }
 
 void WebViewHost::watch_network() {
   if (network_watch_ != nullptr) return;
-  // Called on a thread of the system's; the host outlives it (the watch is cancelled, and waited
-  // for, in the destructor).
+  // From the system folder's iphlpapi.dll. Called on a thread of the system's; the host outlives
+  // it (the watch is cancelled, and waited for, in the destructor).
+  using Notify = DWORD(WINAPI*)(ADDRESS_FAMILY, PIPINTERFACE_CHANGE_CALLBACK, PVOID, BOOLEAN, HANDLE*);
+  static const auto notify = system_function<Notify>(L"iphlpapi.dll", "NotifyIpInterfaceChange");
+  if (notify == nullptr) return;
   auto on_change = [](PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
     auto* self = static_cast<WebViewHost*>(context);
     std::weak_ptr<bool> alive = self->alive_;
@@ -117,14 +176,14 @@ void WebViewHost::watch_network() {
       if (!alive.expired()) self->retry_now();
     });
   };
-  if (NotifyIpInterfaceChange(AF_UNSPEC, on_change, this, FALSE, &network_watch_) != NO_ERROR) {
-    network_watch_ = nullptr;
-  }
+  if (notify(AF_UNSPEC, on_change, this, FALSE, &network_watch_) != NO_ERROR) network_watch_ = nullptr;
 }
 
 void WebViewHost::stop_watching_network() {
   if (network_watch_ == nullptr) return;
-  CancelMibChangeNotify2(network_watch_);
+  using Cancel = DWORD(WINAPI*)(HANDLE);
+  static const auto cancel = system_function<Cancel>(L"iphlpapi.dll", "CancelMibChangeNotify2");
+  if (cancel != nullptr) cancel(network_watch_);
   network_watch_ = nullptr;
 }
 

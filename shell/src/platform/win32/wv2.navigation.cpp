@@ -23,11 +23,9 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
     return;
   }
   const std::string url = narrow(uri.get());
-  if (expecting_fallback_ && is_fallback_document(url)) {
-    // The program's own page, which it has just asked for.
-    expecting_fallback_ = false;
-    showing_fallback_ = true;
-    events_->document_committed();
+  if (is_fallback_document(url)) {
+    // The program's own page, which it has just asked for: known by its navigation from here on.
+    args->get_NavigationId(&fallback_navigation_);
     return;
   }
   BOOL user = FALSE;
@@ -42,8 +40,6 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
   request.sign_in_origin = sign_in_origin_;
   const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
   if (decision == detail::TopNavigation::allow) {
-    expecting_fallback_ = false;
-    showing_fallback_ = false;
     if (!request.redirect) {
       load_allowed_ = true;
       loading_url_ = url;
@@ -53,8 +49,6 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
     } else if (request.redirect) {
       if (auto parsed = weburl::parse(url)) sign_in_origin_ = parsed->origin();
     }
-    // A new document is on its way: what belonged to the one before (its listeners) goes.
-    if (!request.redirect) events_->document_committed();
     return;
   }
   args->put_Cancel(TRUE);
@@ -62,8 +56,21 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
   if (decision == detail::TopNavigation::open_outside) {
     open_outside(url);
   } else {
-    std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n", detail::escape_for_log(url).c_str());
+    std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n",
+                 detail::escape_for_log(url).c_str());
   }
+}
+
+void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args) {
+  // A new top-level document commits (a navigation that became a download, or got an empty
+  // answer, never does): what belonged to the one before (its listeners) goes, and the program's
+  // own page is the top document exactly when this is its navigation.
+  UINT64 id = 0;
+  BOOL error_page = FALSE;
+  args->get_NavigationId(&id);
+  args->get_IsErrorPage(&error_page);
+  showing_fallback_ = error_page == FALSE && fallback_navigation_ != 0 && id == fallback_navigation_;
+  events_->document_committed();
 }
 
 void WebViewHost::on_frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -81,14 +88,16 @@ void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) 
   BOOL user = FALSE;
   if (FAILED(args->get_IsUserInitiated(&user))) user = FALSE;
   const std::string url = narrow(uri.get());
-  if (new_windows_.may_open(url, user != FALSE, static_cast<std::int64_t>(GetTickCount64()))) open_outside(url);
+  if (new_windows_.may_open(url, user != FALSE, static_cast<std::int64_t>(GetTickCount64())))
+    open_outside(url);
 }
 
 void WebViewHost::open_outside(const std::string& text) {
   auto url = weburl::parse(text);
   if (!url) return;
   std::wstring target = widen(url->href());
-  backend_->post([target] { ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
+  backend_->post(
+      [target] { ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
 }
 
 }  // namespace shell::platform::win32

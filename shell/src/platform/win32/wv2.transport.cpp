@@ -19,12 +19,9 @@ void WebViewHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   args->get_Source(source.put());
   PageCall call;
   // Anything but a string is not a message of our transport: it goes on empty, to be dropped.
-  if (SUCCEEDED(args->TryGetWebMessageAsString(text.put())) && text.get() != nullptr) call.text = narrow(text.get());
+  if (SUCCEEDED(args->TryGetWebMessageAsString(text.put())) && text.get() != nullptr)
+    call.text = narrow(text.get());
   call.caller_url = narrow(source.get());
-  // The program's own page (made from text) calls as the local origin while it is shown.
-  if (showing_fallback_ && is_fallback_document(call.caller_url)) {
-    call.caller_url = rules_.local_scheme + "://" + rules_.local_host + "/offline";
-  }
   const std::optional<std::int64_t> id = detail::read_call_id(call.text);
   std::weak_ptr<bool> alive = alive_;
   Backend* backend = backend_;

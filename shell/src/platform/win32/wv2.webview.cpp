@@ -99,15 +99,22 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
     if (!host->browser_arguments_.empty()) host->browser_arguments_ += L" ";
     host->browser_arguments_ += L"--proxy-server=" + widen(*spec.config.proxy_url);
   }
+  // What the runtime's overrides (a variable or a group policy) add comes after the program's own.
+  if (!host->runtime_.additional_browser_arguments.empty()) {
+    if (!host->browser_arguments_.empty()) host->browser_arguments_ += L" ";
+    host->browser_arguments_ += host->runtime_.additional_browser_arguments;
+  }
   for (const InitScript& script : spec.init_scripts) {
     host->scripts_.push_back(script.top_frame_only ? top_frame_only(script.source) : widen(script.source));
   }
+  host->context_ = spec.context;
+  host->start_url_ = start_url(spec.config);
   host->rules_ = {"", "https", "shell.localhost"};
   host->fallback_page_ = spec.fallback_page;
   if (spec.config.url.kind == WindowUrl::Kind::external) {
     if (auto home = weburl::parse(spec.config.url.text)) host->rules_.home_origin = home->origin();
   }
-  host->pending_urls_.push_back(widen(start_url(spec.config)));
+  host->pending_urls_.push_back(widen(host->start_url_));
   GetClientRect(parent, &host->bounds_);
   if (HRESULT hr = host->create_environment(); FAILED(hr)) return std::unexpected(hr);
   return host;
@@ -138,7 +145,8 @@ void WebViewHost::start_failed(const char* what, HRESULT error) {
     view_.reset();
     std::weak_ptr<bool> alive = alive_;
     backend_->post([this, alive] {
-      if (!alive.expired() && FAILED(create_environment())) start_failed("the web view could not be started", E_FAIL);
+      if (!alive.expired() && FAILED(create_environment()))
+        start_failed("the web view could not be started", E_FAIL);
     });
     return;
   }
@@ -161,6 +169,8 @@ void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* enviro
     start_failed("the web view's environment could not be created", FAILED(error) ? error : E_POINTER);
     return;
   }
+  environment->AddRef();
+  environment_ = ComPtr<ICoreWebView2Environment>(environment);
   std::weak_ptr<bool> alive = alive_;
   auto* handler = ControllerCompleted::make([this, alive](HRESULT e, ICoreWebView2Controller* controller) {
     if (alive.expired()) return S_OK;
@@ -224,8 +234,15 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   subscribe<NavigationStarting>(&ICoreWebView2::add_FrameNavigationStarting,
                                 &WebViewHost::on_frame_navigation_starting);
   subscribe<ProcessFailed>(&ICoreWebView2::add_ProcessFailed, &WebViewHost::on_process_failed);
-  subscribe<NavigationCompleted>(&ICoreWebView2::add_NavigationCompleted, &WebViewHost::on_navigation_completed);
+  subscribe<NavigationCompleted>(&ICoreWebView2::add_NavigationCompleted,
+                                 &WebViewHost::on_navigation_completed);
   subscribe<DocumentTitleChanged>(&ICoreWebView2::add_DocumentTitleChanged, &WebViewHost::on_title_changed);
+  subscribe<ContentLoading>(&ICoreWebView2::add_ContentLoading, &WebViewHost::on_content_loading);
+  // The local origin is answered by the program, never by the network.
+  subscribe<WebResourceRequested>(&ICoreWebView2::add_WebResourceRequested,
+                                  &WebViewHost::on_resource_requested);
+  view_->AddWebResourceRequestedFilter(widen(rules_.local_scheme + "://" + rules_.local_host + "/*").c_str(),
+                                       kWebResourceContextAll);
 
   controller->put_Bounds(bounds_);
   controller->put_IsVisible(visible_ ? TRUE : FALSE);
@@ -286,8 +303,13 @@ void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   } else if (kind == kRenderProcessExited) {
     last_crash_ = now;
     if (!crash_loop && view_) view_->Reload();
+  } else {
+    // The page's document lives on (a process of the engine's own, or of a frame, or a renderer
+    // that hangs): nothing of it is forgotten.
+    return;
   }
-  // Whatever comes next is a new document.
+  // The document is gone with its process: whatever comes next is a new one.
+  showing_fallback_ = false;
   events_->document_committed();
 }
 
@@ -337,6 +359,7 @@ Result<> WebViewHost::open_devtools() {
 WebViewHost::~WebViewHost() {
   *alive_ = false;
   cancel_retry();
+  environment_.reset();
   stop_watching_network();
   view_.reset();
   if (controller_) controller_->Close();

@@ -140,10 +140,10 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
 };
 
 struct ICoreWebView2 : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;                 // 3
-  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;                                        // 4
-  virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;                                          // 5
-  virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) = 0;                                 // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;                         // 4
+  virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;                           // 5
+  virtual HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) = 0;                  // 6
   virtual HRESULT STDMETHODCALLTYPE
   add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) = 0;  // 7
   virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) = 0;                    // 8
@@ -274,20 +274,24 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
 };
 
 struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                     // 3
-  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) = 0;          // 4
-  virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) = 0;       // 5
-  virtual HRESULT STDMETHODCALLTYPE get_RequestHeaders(IUnknown** headers) = 0;   // 6
-  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;                 // 7
-  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;                  // 8
-  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;             // 9
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                    // 3
+  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) = 0;         // 4
+  virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) = 0;      // 5
+  virtual HRESULT STDMETHODCALLTYPE get_RequestHeaders(IUnknown** headers) = 0;  // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;                // 7
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;                 // 8
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;            // 9
 };
 
 // COREWEBVIEW2_WEB_ERROR_STATUS: why a navigation failed.
 using WebErrorStatus = std::int32_t;
 inline constexpr WebErrorStatus kWebErrorCertificateFirst = 1;  // 1..5: the certificate did not verify
 inline constexpr WebErrorStatus kWebErrorCertificateLast = 5;
+inline constexpr WebErrorStatus kWebErrorServerUnreachable = 6;
 inline constexpr WebErrorStatus kWebErrorTimeout = 7;
+inline constexpr WebErrorStatus kWebErrorConnectionAborted = 9;
+inline constexpr WebErrorStatus kWebErrorConnectionReset = 10;
+inline constexpr WebErrorStatus kWebErrorDisconnected = 11;
 inline constexpr WebErrorStatus kWebErrorCannotConnect = 12;
 inline constexpr WebErrorStatus kWebErrorHostNameNotResolved = 13;
 inline constexpr WebErrorStatus kWebErrorOperationCanceled = 14;
@@ -296,6 +300,46 @@ struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;                // 3
   virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(WebErrorStatus* status) = 0;  // 4
   virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;                // 5
+};
+
+// Later members of the completed navigation's arguments, reached by QueryInterface.
+struct ICoreWebView2NavigationCompletedEventArgs2 : ICoreWebView2NavigationCompletedEventArgs {
+  virtual HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) = 0;  // 6: 0 when no response came
+};
+
+// A new document begins to load in the top frame (its commit).
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;       // 4
+};
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ContentLoadingEventArgs* args) = 0;
+};
+
+// Requests the program answers itself (the local origin).
+using WebResourceContext = std::int32_t;
+inline constexpr WebResourceContext kWebResourceContextAll = 0;
+struct ICoreWebView2Deferral;
+struct ICoreWebView2WebResourceRequest : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;             // 3
+  virtual HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR uri) = 0;             // 4
+  virtual HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) = 0;       // 5
+  virtual HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR method) = 0;       // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Content(IStream** content) = 0;   // 7
+  virtual HRESULT STDMETHODCALLTYPE put_Content(IStream* content) = 0;    // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Headers(IUnknown** headers) = 0;  // 9
+};
+struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Response(IUnknown** response) = 0;                       // 4
+  virtual HRESULT STDMETHODCALLTYPE put_Response(IUnknown* response) = 0;                        // 5
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;           // 6
+  virtual HRESULT STDMETHODCALLTYPE get_ResourceContext(WebResourceContext* context) = 0;        // 7
+};
+struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2WebResourceRequestedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
@@ -363,6 +407,12 @@ inline constexpr IID kIidNavigationCompletedHandler{
     0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
 inline constexpr IID kIidNavigationCompletedEventArgs{
     0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
+inline constexpr IID kIidNavigationCompletedEventArgs2{
+    0xfdf8b738, 0xee1e, 0x4db2, {0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92}};
+inline constexpr IID kIidContentLoadingHandler{
+    0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
+inline constexpr IID kIidWebResourceRequestedHandler{
+    0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr IID kIidDocumentTitleChangedHandler{
     0xf5f2b923, 0x953e, 0x4042, {0x9f, 0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4}};
 

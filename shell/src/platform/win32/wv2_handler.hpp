@@ -72,10 +72,16 @@ using ProcessFailed = Handler<ICoreWebView2ProcessFailedEventHandler, kIidProces
                               ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
 using NavigationStarting = Handler<ICoreWebView2NavigationStartingEventHandler, kIidNavigationStartingHandler,
                                    ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
-using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler, kIidNavigationCompletedHandler,
-                                    ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
-using DocumentTitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandler, kIidDocumentTitleChangedHandler,
-                                     ICoreWebView2*, IUnknown*>;
+using NavigationCompleted =
+    Handler<ICoreWebView2NavigationCompletedEventHandler, kIidNavigationCompletedHandler, ICoreWebView2*,
+            ICoreWebView2NavigationCompletedEventArgs*>;
+using DocumentTitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandler,
+                                     kIidDocumentTitleChangedHandler, ICoreWebView2*, IUnknown*>;
+using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, kIidContentLoadingHandler,
+                               ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
+using WebResourceRequested =
+    Handler<ICoreWebView2WebResourceRequestedEventHandler, kIidWebResourceRequestedHandler, ICoreWebView2*,
+            ICoreWebView2WebResourceRequestedEventArgs*>;
 using PermissionRequested =
     Handler<ICoreWebView2PermissionRequestedEventHandler, kIidPermissionRequestedHandler, ICoreWebView2*,
             ICoreWebView2PermissionRequestedEventArgs*>;

@@ -28,6 +28,10 @@ class RuntimeProbe {
   [[nodiscard]] virtual bool file_exists(const std::wstring& path) = 0;
   // An environment variable's value, or nothing when it is not set.
   virtual std::optional<std::wstring> environment(const std::wstring& name) = 0;
+  // The runtime's group policy `setting` for this program, or nothing: the value under
+  // SOFTWARE\Policies\Microsoft\Edge\WebView2\<setting>, machine-wide first, then per user, named
+  // by the process's AppUserModelID, else by the program's file name, else "*".
+  virtual std::optional<std::wstring> policy(const std::wstring& setting) = 0;
   // The folder of the running program, without a trailing separator.
   virtual std::wstring program_folder() = 0;
 };
@@ -39,25 +43,25 @@ class SystemRuntimeProbe final : public RuntimeProbe {
                                           const std::wstring& value) override;
   [[nodiscard]] bool file_exists(const std::wstring& path) override;
   std::optional<std::wstring> environment(const std::wstring& name) override;
+  std::optional<std::wstring> policy(const std::wstring& setting) override;
   std::wstring program_folder() override;
 };
 
 struct RuntimeLocation {
   std::wstring dll_path;
-  std::array<unsigned, 4> version{};  // all 0 for a fixed-version folder
-  int runtime_type = 0;               // 0: an installed runtime; 1: a fixed-version folder
+  std::array<unsigned, 4> version{};          // all 0 for a fixed-version folder
+  int runtime_type = 0;                       // 0: an installed runtime; 1: a fixed-version folder
+  std::wstring additional_browser_arguments;  // what the overrides add to the program's own
 };
 
-// The runtime's documented overrides, read from the environment.
-inline constexpr wchar_t kFixedRuntimeFolderVariable[] = L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
-inline constexpr wchar_t kChannelPreferenceVariable[] = L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE";
-
-// Where the runtime is. A fixed-version folder named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER (relative
-// to the program's folder unless absolute) is used alone, when set. Otherwise the stable channel,
-// machine-wide first, then per user; the preview channels (beta, dev, canary) only when
-// WEBVIEW2_RELEASE_CHANNEL_PREFERENCE is set: 0 searches stable first and then them, 1 canary first
-// and stable last. The version (the folder's last component) must be at least 86.0.616.0 and the
-// DLL must exist. kRuntimeNotFound otherwise.
+// Where the runtime is, in the order core/runtime_search.hpp plans from the runtime's documented
+// environment variables (WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, WEBVIEW2_RELEASE_CHANNELS,
+// WEBVIEW2_CHANNEL_SEARCH_KIND, WEBVIEW2_RELEASE_CHANNEL_PREFERENCE,
+// WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS) and, for what they leave unset, its group policies of the
+// same names. A fixed-version folder (relative to the program's folder unless absolute) is used
+// alone. Otherwise each channel in turn, machine-wide first, then per user; the version (the
+// folder's last component) must be at least 86.0.616.0 and the DLL must exist. kRuntimeNotFound
+// otherwise.
 std::expected<RuntimeLocation, HRESULT> find_runtime(RuntimeProbe& probe);
 
 // "a.b.c.d" with four decimal numbers, or nothing.

@@ -2,8 +2,8 @@
 // our loader, the initialisation scripts and recovery from a crashed browser process (wv2.webview.cpp);
 // page calls in and replies out as web messages (wv2.transport.cpp); where the frames may go and
 // what opens outside (wv2.navigation.cpp); permission requests (wv2.permissions.cpp); the program's
-// own page when the window's page does not load (wv2.fallback.cpp); unread attention on the
-// taskbar (wv2.attention.cpp).
+// own page when the window's page does not load (wv2.fallback.cpp); the local origin's files
+// (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp).
 #pragma once
 
 #include <windows.h>
@@ -11,13 +11,14 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/navigation_policy.hpp"
 #include "platform/backend.hpp"
-#include "platform/win32/wv2_handler.hpp"
 #include "platform/win32/win32_taskbar_badge.hpp"
+#include "platform/win32/wv2_handler.hpp"
 #include "platform/win32/wv2_loader.hpp"
 
 namespace shell::platform::win32 {
@@ -65,15 +66,21 @@ class WebViewHost {
   void on_permission(wv2::ICoreWebView2PermissionRequestedEventArgs* args);
   void on_process_failed(wv2::ICoreWebView2ProcessFailedEventArgs* args);
   void on_navigation_completed(wv2::ICoreWebView2NavigationCompletedEventArgs* args);
+  void on_content_loading(wv2::ICoreWebView2ContentLoadingEventArgs* args);
+  void on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void on_title_changed(IUnknown* args);
-  // The program's own page in place of `url`, which failed to load for `reason`; a try again later.
-  void show_fallback(const std::string& url, const char* reason);
+  // The program's own page, for a load of the window's origin that failed for `reason`, at a new
+  // address of its own; a try of the start address later.
+  void show_fallback(const std::string& reason);
+  void schedule_retry();  // the next try, after the next delay
   void cancel_retry();
   void retry_now();  // while the program's own page shows
   void watch_network();
   void stop_watching_network();
-  // Whether a document's address is that of a document made from text (the program's own page).
+  // Whether an address is that of the program's own page as last shown (its token included).
   [[nodiscard]] bool is_fallback_document(const std::string& url) const;
+  // The program's own page's text when `url` is its address.
+  [[nodiscard]] std::optional<std::string> fallback_document(const std::string& url) const;
   void reply(std::int64_t id, bool ok, const std::string& body);
   // Registers a handler of kind H for one of the web view's events that calls `on` with the
   // event's arguments, as long as this host lives.
@@ -99,19 +106,22 @@ class WebViewHost {
   std::vector<std::wstring> scripts_;
   WindowConfig config_;
   detail::NavigationRules rules_;
-  bool load_allowed_ = false;    // the current top-level load began on an allowed document
-  std::string sign_in_origin_;  // a foreign https origin a sign-in redirect led to
-  std::string loading_url_;     // where the current top-level load began
-  std::string fallback_page_;   // the program's own page for a page that does not load; may be empty
-  std::string failed_url_;      // the address the program's own page stands in for
-  bool expecting_fallback_ = false;  // the program's own page was asked for and is on its way
-  bool showing_fallback_ = false;    // the program's own page is the top document
+  bool load_allowed_ = false;       // the current top-level load began on an allowed document
+  std::string sign_in_origin_;      // a foreign https origin a sign-in redirect led to
+  std::string loading_url_;         // where the current top-level load began
+  std::string start_url_;           // the window's first address, which the tries load
+  std::string fallback_page_;       // the program's own page for a page that does not load; may be empty
+  std::string fallback_url_;        // its address as last shown, with that showing's random token
+  UINT64 fallback_navigation_ = 0;  // the engine's id of the navigation to it
+  bool showing_fallback_ = false;   // the program's own page is the committed top document
   int retry_delay_s_ = 0;
   UINT_PTR retry_timer_ = 0;
   HANDLE network_watch_ = nullptr;  // interface changes, while the program's own page shows
   int unread_ = 0;
   TaskbarBadge badge_;
   detail::NewWindowLimiter new_windows_;
+  const Context* context_ = nullptr;
+  wv2::ComPtr<wv2::ICoreWebView2Environment> environment_;
   wv2::ComPtr<wv2::ICoreWebView2Controller> controller_;
   wv2::ComPtr<wv2::ICoreWebView2> view_;
   std::size_t scripts_pending_ = 0;

@@ -3,7 +3,10 @@
 // loader calls and answers with fake environment, controller, web view and settings objects that
 // log what the program asks of them. Once the program has navigated, it plays a scenario (a file
 // of steps) as the page would: page calls through the web-message handler, new-window and
-// permission requests, a browser-process crash, a failed load, title changes. Like the engine's, its
+// permission requests, a browser-process crash, a failed load, title changes. Navigations go as
+// the engine's do: starting, then (unless cancelled, or hanging while "offline") the commit of the
+// new document and the completion; requests at the program's resource filter are answered by the
+// program's handler, and what it answers is logged. Like the engine's, its
 // web view has a window of its own over the whole client area, which takes presses as its own and
 // tells its parent nothing of its creation. The frame's presses that start the system's move or
 // sizing are logged (and go no further: no modal loop starts). It also stands in
@@ -12,7 +15,8 @@
 // FAKE_WEBVIEW2_SCENARIO.
 //
 // Scenario lines (tab-separated):
-//   call  <source URL>  <command>  <JSON payload>  <key: valid|none>
+//   call  <source URL>  <command>  <JSON payload>  <key: valid|none>   (source "@": the
+//         document committed now)
 //   bomb  <source URL>  <depth>  <key: valid|none>      arguments nested that deep
 //   flood  <source URL>  <count>                        calls without the key, long names with escapes
 //   navigate_start  <URI>  <user 0|1>  <redirect 0|1>   a top-level navigation starts; logs if cancelled
@@ -20,7 +24,10 @@
 //   new_window  <URI>  [<user 0|1>, default 1]
 //   permission  <URI>  <kind number>
 //   crash  <kind number>
-//   fail  <web error status>     the top-level navigation under way fails
+//   fail  <web error status>  [<HTTP status>]   the last top-level navigation fails (with a
+//                                response: its document commits first)
+//   offline / online             top-level loads of web addresses hang (until a `fail`) / commit
+//                                (FAKE_WEBVIEW2_NETWORK=down starts offline)
 //   title  <text>                the document's title becomes <text>
 //   sleep  <ms>                  the steps after it come that much later
 //   press_at  <x>  <y>           the primary button goes down there (client coordinates), as input
@@ -173,7 +180,8 @@ class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
 // A string the page posted (what the bridge's transport sends).
 class FakeMessageArgs final : public ComObject<StubWebMessageReceivedEventArgs<>, kIidArgs> {
  public:
-  FakeMessageArgs(std::string source, std::string text) : source_(std::move(source)), text_(std::move(text)) {}
+  FakeMessageArgs(std::string source, std::string text)
+      : source_(std::move(source)), text_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
     return *out = co_string(widen(source_)), S_OK;
   }
@@ -190,8 +198,10 @@ class FakeMessageArgs final : public ComObject<StubWebMessageReceivedEventArgs<>
 
 class FakeNavigationArgs final : public ComObject<StubNavigationStartingEventArgs<>, kIidArgs> {
  public:
-  FakeNavigationArgs(std::string what, std::string uri, bool user, bool redirect)
-      : what_(std::move(what)), uri_(std::move(uri)), user_(user), redirect_(redirect) {}
+  FakeNavigationArgs(std::string what, std::string uri, bool user, bool redirect, UINT64 id = 0)
+      : what_(std::move(what)), uri_(std::move(uri)), user_(user), redirect_(redirect), id_(id) {}
+  [[nodiscard]] bool cancelled() const { return cancel_ != FALSE; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override { return *id = id_, S_OK; }
   ~FakeNavigationArgs() override { log(what_ + " " + uri_ + " cancel " + (cancel_ ? "1" : "0")); }
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
@@ -202,25 +212,99 @@ class FakeNavigationArgs final : public ComObject<StubNavigationStartingEventArg
  private:
   std::string what_, uri_;
   BOOL user_, redirect_;
+  UINT64 id_;
   BOOL cancel_ = FALSE;
 };
 
-class FakeCompletedArgs final : public ComObject<StubNavigationCompletedEventArgs<>, kIidArgs> {
+class FakeCompletedArgs final
+    : public ComObject<StubNavigationCompletedEventArgs2<>, kIidNavigationCompletedEventArgs2> {
  public:
-  FakeCompletedArgs(bool success, int status) : success_(success), status_(status) {}
+  FakeCompletedArgs(bool success, int status, int http, UINT64 id)
+      : success_(success), status_(status), http_(http), id_(id) {}
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override { return *success = success_, S_OK; }
-  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(WebErrorStatus* status) override { return *status = status_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(WebErrorStatus* status) override {
+    return *status = status_, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override { return *id = id_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* http) override { return *http = http_, S_OK; }
 
  private:
   BOOL success_;
   int status_;
+  int http_;
+  UINT64 id_;
 };
+
+class FakeContentLoadingArgs final : public ComObject<StubContentLoadingEventArgs<>, kIidArgs> {
+ public:
+  explicit FakeContentLoadingArgs(UINT64 id) : id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override { return *error_page = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override { return *id = id_, S_OK; }
+
+ private:
+  UINT64 id_;
+};
+
+// What the program answered for a request at its filter: status, headers and the body's bytes.
+class FakeResponse final : public ComObject<IUnknown, kIidArgs> {
+ public:
+  FakeResponse(IStream* content, int status, LPCWSTR headers) : status_(status), headers_(narrow(headers)) {
+    for (std::size_t at; (at = headers_.find("\r\n")) != std::string::npos;) headers_.replace(at, 2, " | ");
+    if (content == nullptr) return;
+    char buffer[4096];
+    ULONG got = 0;
+    while (SUCCEEDED(content->Read(buffer, sizeof(buffer), &got)) && got > 0) body_.append(buffer, got);
+  }
+  int status_;
+  std::string headers_, body_;
+};
+
+class FakeRequest final : public ComObject<StubWebResourceRequest<>, kIidArgs> {
+ public:
+  explicit FakeRequest(std::string uri) : uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
+
+ private:
+  std::string uri_;
+};
+
+class FakeResourceArgs final : public ComObject<StubWebResourceRequestedEventArgs<>, kIidArgs> {
+ public:
+  explicit FakeResourceArgs(std::string uri) : request_(new FakeRequest(std::move(uri))) {}
+  ~FakeResourceArgs() override {
+    request_->Release();
+    if (response_ != nullptr) response_->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
+    request_->AddRef();
+    *out = request_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(IUnknown* response) override {
+    response->AddRef();
+    if (response_ != nullptr) response_->Release();
+    response_ = static_cast<FakeResponse*>(response);
+    return S_OK;
+  }
+  FakeRequest* request_;
+  FakeResponse* response_ = nullptr;
+};
+
+// Whether top-level loads of web addresses hang (the network is down).
+bool& network_down() {
+  static bool down = [] {
+    const char* setting = std::getenv("FAKE_WEBVIEW2_NETWORK");
+    return setting != nullptr && std::string(setting) == "down";
+  }();
+  return down;
+}
 
 // The taskbar's button list: logs the overlay icons it is given.
 class FakeTaskbar final : public ITaskbarList3 {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_ITaskbarList || iid == IID_ITaskbarList2 || iid == IID_ITaskbarList3) {
+    if (iid == IID_IUnknown || iid == IID_ITaskbarList || iid == IID_ITaskbarList2 ||
+        iid == IID_ITaskbarList3) {
       *out = this;
       AddRef();
       return S_OK;
@@ -250,7 +334,8 @@ class FakeTaskbar final : public ITaskbarList3 {
   HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON icon, LPCWSTR description) override {
-    log(icon == nullptr ? std::string("overlay none") : "overlay " + icon_size(icon) + " " + narrow(description));
+    log(icon == nullptr ? std::string("overlay none")
+                        : "overlay " + icon_size(icon) + " " + narrow(description));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
@@ -351,13 +436,16 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     for (IUnknown* h : {static_cast<IUnknown*>(message_), static_cast<IUnknown*>(popup_),
                         static_cast<IUnknown*>(permission_), static_cast<IUnknown*>(failed_),
                         static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_),
-                        static_cast<IUnknown*>(completed_), static_cast<IUnknown*>(title_changed_)}) {
+                        static_cast<IUnknown*>(completed_), static_cast<IUnknown*>(title_changed_),
+                        static_cast<IUnknown*>(loading_), static_cast<IUnknown*>(resources_)}) {
       if (h != nullptr) h->Release();
     }
     starting_ = nullptr;
     frame_starting_ = nullptr;
     completed_ = nullptr;
     title_changed_ = nullptr;
+    loading_ = nullptr;
+    resources_ = nullptr;
     message_ = nullptr;
     popup_ = nullptr;
     permission_ = nullptr;
@@ -371,7 +459,6 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     const std::string url = narrow(uri);
     log("navigate " + url + " after " + std::to_string(scripts_.size()) + " scripts");
-    source_ = url;
     start_navigation(url);
     const int navigation = ++navigations_;
     AddRef();
@@ -406,6 +493,18 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   }
   HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* out) override {
     return *out = co_string(widen(title_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* h, EventToken* token) override {
+    return keep(loading_, static_cast<ICoreWebView2ContentLoadingEventHandler*>(h), token);
+  }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(IUnknown* h, EventToken* token) override {
+    return keep(resources_, static_cast<ICoreWebView2WebResourceRequestedEventHandler*>(h), token);
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, std::int32_t context) override {
+    filter_ = narrow(uri);
+    log("resource filter " + filter_ + " context " + std::to_string(context));
+    if (!filter_.empty() && filter_.back() == '*') filter_.pop_back();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* h, EventToken* token) override {
     return keep(completed_, static_cast<ICoreWebView2NavigationCompletedEventHandler*>(h), token);
@@ -473,17 +572,70 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     return S_OK;
   }
 
-  // A top-level navigation begins as the engine's do: NavigationStarting soon after the call.
+  // A top-level navigation goes as the engine's do: NavigationStarting soon after the call; then,
+  // unless it was cancelled or hangs for want of the network, the new document commits and the
+  // navigation completes. Addresses at the program's filter are answered by the program.
   void start_navigation(const std::string& url) {
     AddRef();
     defer([this, url] {
+      const UINT64 id = ++last_id_;
+      bool cancelled = false;
       if (starting_ != nullptr) {
-        auto* args = new FakeNavigationArgs("navigation", url, false, false);
+        auto* args = new FakeNavigationArgs("navigation", url, false, false, id);
         starting_->Invoke(this, args);
+        cancelled = args->cancelled();
         args->Release();
+      }
+      if (!cancelled) {
+        if (!filter_.empty() && url.rfind(filter_, 0) == 0) {
+          const int status = serve(url);
+          commit(id, url);
+          complete(id, status == 200, status == 200 ? 0 : 16, status);
+        } else if (!network_down()) {
+          commit(id, url);
+          complete(id, true, 0, 200);
+        }
       }
       Release();
     });
+  }
+
+  // The program's answer for a request at its filter, logged: the path, the status, and the
+  // document's title when it is a page.
+  int serve(const std::string& url) {
+    if (resources_ == nullptr) return 0;
+    auto* args = new FakeResourceArgs(url);
+    resources_->Invoke(this, args);
+    int status = 0;
+    if (args->response_ == nullptr) {
+      log("served " + url.substr(filter_.size() - 1) + " nothing");
+    } else {
+      const std::string& body = args->response_->body_;
+      const auto title = body.find("<title>");
+      status = args->response_->status_;
+      log("served " + url.substr(filter_.size() - 1) + " status " + std::to_string(status) + " headers " +
+          args->response_->headers_ + " bytes " + std::to_string(body.size()) + " title " +
+          (title == std::string::npos ? std::string("(none)")
+                                      : body.substr(title + 7, body.find("</title>") - title - 7)));
+    }
+    args->Release();
+    return status;
+  }
+
+  void commit(UINT64 id, const std::string& url) {
+    source_ = url;
+    log("commit " + url);
+    if (loading_ == nullptr) return;
+    auto* args = new FakeContentLoadingArgs(id);
+    loading_->Invoke(this, args);
+    args->Release();
+  }
+
+  void complete(UINT64 id, bool success, int status, int http) {
+    if (completed_ == nullptr) return;
+    auto* args = new FakeCompletedArgs(success, status, http, id);
+    completed_->Invoke(this, args);
+    args->Release();
   }
 
   // The call key the program put into its bridge script.
@@ -527,7 +679,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   }
 
   // The transport's message: cmd is JSON string content (already escaped), payload JSON text.
-  static std::string message(int id, const std::string& cmd, const std::string& key, const std::string& payload) {
+  static std::string message(int id, const std::string& cmd, const std::string& key,
+                             const std::string& payload) {
     return "{\"id\":" + std::to_string(id) + ",\"cmd\":\"" + cmd + "\",\"key\":\"" + key +
            "\",\"payload\":" + quote(payload) + "}";
   }
@@ -541,8 +694,9 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     const std::string& what = step[0];
     if (what == "call" && step.size() == 5 && message_ != nullptr) {
       // What the bridge's transport posts: one string around the arguments' JSON text.
-      log("call " + std::to_string(id) + " " + step[2] + " from " + step[1]);
-      post(step[1], message(id, step[2], step[4] == "valid" ? key() : "", step[3]));
+      const std::string source = step[1] == "@" ? source_ : step[1];
+      log("call " + std::to_string(id) + " " + step[2] + " from " + source);
+      post(source, message(id, step[2], step[4] == "valid" ? key() : "", step[3]));
     } else if (what == "bomb" && step.size() == 4 && message_ != nullptr) {
       // Arguments nested `depth` deep, with the key or without.
       const std::size_t depth = std::stoul(step[2]);
@@ -554,7 +708,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       const int count = std::stoi(step[2]);
       log("flood " + step[2]);
       for (int i = 0; i < count; ++i) {
-        post(step[1], message(100000 + i, R"(evil\n\u001b[31m)" + std::string(300, 'A') + std::to_string(i), "", "{}"));
+        post(step[1], message(100000 + i, R"(evil\n\u001b[31m)" + std::string(300, 'A') + std::to_string(i),
+                              "", "{}"));
       }
     } else if (what == "navigate_start" && step.size() == 4 && starting_ != nullptr) {
       auto* args = new FakeNavigationArgs("navigation", step[1], step[2] == "1", step[3] == "1");
@@ -577,11 +732,14 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       log("crash " + step[1]);
       failed_->Invoke(this, args);
       args->Release();
-    } else if (what == "fail" && step.size() == 2 && completed_ != nullptr) {
-      log("fail " + step[1]);
-      auto* args = new FakeCompletedArgs(false, std::stoi(step[1]));
-      completed_->Invoke(this, args);
-      args->Release();
+    } else if (what == "fail" && step.size() >= 2) {
+      const int http = step.size() > 2 ? std::stoi(step[2]) : 0;
+      log("fail " + step[1] + (http != 0 ? " http " + step[2] : ""));
+      if (http != 0) commit(last_id_, source_);  // a response came: its page shows
+      complete(last_id_, false, std::stoi(step[1]), http);
+    } else if (what == "offline" || what == "online") {
+      network_down() = what == "offline";
+      log(what);
     } else if (what == "title" && step.size() == 2) {
       title_ = step[1];
       if (title_changed_ != nullptr) title_changed_->Invoke(this, nullptr);
@@ -626,8 +784,18 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       GetWindowTextW(parent_, title, 128);
       auto icon = reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_BIG, 0));
       const auto style = GetWindowLongPtrW(parent_, GWL_STYLE);
-      log("window title " + narrow(title) + " icon " + icon_size(icon) + " thickframe " + ((style & WS_THICKFRAME) ? "1" : "0") + " caption " +
-          ((style & WS_CAPTION) ? "1" : "0"));
+      log("window title " + narrow(title) + " icon " + icon_size(icon) + " thickframe " +
+          ((style & WS_THICKFRAME) ? "1" : "0") + " caption " + ((style & WS_CAPTION) ? "1" : "0"));
+      RECT rect{};
+      GetWindowRect(parent_, &rect);
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof(monitor);
+      GetMonitorInfoW(MonitorFromWindow(parent_, MONITOR_DEFAULTTONEAREST), &monitor);
+      auto text = [](const RECT& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+               "x" + std::to_string(r.bottom - r.top);
+      };
+      log("window rect " + text(rect) + " work " + text(monitor.rcWork));
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
     }
@@ -647,6 +815,10 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   ICoreWebView2NavigationStartingEventHandler* frame_starting_ = nullptr;
   ICoreWebView2NavigationCompletedEventHandler* completed_ = nullptr;
   ICoreWebView2DocumentTitleChangedEventHandler* title_changed_ = nullptr;
+  ICoreWebView2ContentLoadingEventHandler* loading_ = nullptr;
+  ICoreWebView2WebResourceRequestedEventHandler* resources_ = nullptr;
+  std::string filter_;  // the program's resource filter, without its final "*"
+  UINT64 last_id_ = 0;  // the last top-level navigation's id
 };
 
 LRESULT CALLBACK engine_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -690,13 +862,15 @@ HWND make_engine_window(HWND parent) {
   }
   RECT client{};
   GetClientRect(parent, &client);
-  return CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"FakeEngineWindow", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
-                         0, client.right, client.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"FakeEngineWindow", L"",
+                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, client.right, client.bottom, parent,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 class FakeController final : public ComObject<StubController<>, kIidController> {
  public:
-  explicit FakeController(HWND parent) : view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {}
+  explicit FakeController(HWND parent)
+      : view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {}
   ~FakeController() override {
     if (view_ != nullptr) view_->Release();
     if (engine_ != nullptr) DestroyWindow(engine_);
@@ -709,8 +883,8 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
     log("bounds " + std::to_string(bounds.right - bounds.left) + "x" +
         std::to_string(bounds.bottom - bounds.top));
     if (engine_ != nullptr) {
-      SetWindowPos(engine_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(engine_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+                   bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     return S_OK;
   }
@@ -740,6 +914,11 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
 class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironment> {
  public:
   FakeEnvironment() = default;
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR, LPCWSTR headers,
+                                                      IUnknown** response) override {
+    *response = new FakeResponse(content, status, headers);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log("create controller");
@@ -776,11 +955,25 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   } else {
     log("app id (none)");
   }
+  // What the process set up before main, read back from its own state: its DPI awareness, and
+  // where a DLL loaded by name is looked for (one named "planted.dll" may lie beside the program).
+  log("dpi awareness " +
+      std::to_string(static_cast<int>(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()))));
+  HMODULE planted = LoadLibraryW(L"planted.dll");
+  log(std::string("a DLL beside the program, loaded by name: ") +
+      (planted != nullptr ? "loaded" : "not found"));
+  for (const wchar_t* name : {L"dwmapi.dll", L"iphlpapi.dll"}) {
+    wchar_t path[MAX_PATH] = {};
+    HMODULE module = GetModuleHandleW(name);
+    if (module != nullptr) GetModuleFileNameW(module, path, MAX_PATH);
+    log(narrow(name) + " " + (module != nullptr ? "from " + narrow(path) : std::string("not loaded")));
+  }
   // The taskbar this process sees is ours, from here on.
   static FakeTaskbarFactory taskbar;
   static DWORD registration = 0;
   if (registration == 0) {
-    CoRegisterClassObject(CLSID_TaskbarList, &taskbar, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &registration);
+    CoRegisterClassObject(CLSID_TaskbarList, &taskbar, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                          &registration);
   }
   handler->AddRef();
   if (fails("environment")) {

@@ -106,8 +106,8 @@ class StubWebView : public Interface {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* /*handler*/,
-                                                        EventToken* /*token*/) override {
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(
+      ICoreWebView2NavigationStartingEventHandler* /*handler*/, EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken /*token*/) override {
@@ -302,6 +302,45 @@ class StubNavigationCompletedEventArgs : public Interface {
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* /*success*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_WebErrorStatus(WebErrorStatus* /*status*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* /*id*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2NavigationCompletedEventArgs2>
+class StubNavigationCompletedEventArgs2 : public StubNavigationCompletedEventArgs<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* /*status*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ContentLoadingEventArgs>
+class StubContentLoadingEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* /*error_page*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* /*id*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2WebResourceRequest>
+class StubWebResourceRequest : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* /*method*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR /*method*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** /*content*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream* /*content*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Headers(IUnknown** /*headers*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2WebResourceRequestedEventArgs>
+class StubWebResourceRequestedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** /*request*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Response(IUnknown** /*response*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Response(IUnknown* /*response*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(WebResourceContext* /*context*/) override {
+    return E_NOTIMPL;
+  }
 };
 
 template <typename Interface = ICoreWebView2ProcessFailedEventArgs>

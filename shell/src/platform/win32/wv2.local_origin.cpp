@@ -1,0 +1,58 @@
+// The shell's local origin (https://shell.localhost) on WebView2: the engine asks the program for
+// every request there (the resource-requested event, filtered to that origin), and the program
+// answers from memory: the program's own page for a failed load at its per-showing address, else
+// the embedded front-end file the path names, else 404. Nothing there reaches the network.
+#include <windows.h>
+// After windows.h:
+#include <shlwapi.h>
+
+#include "platform/win32/win32_ui.hpp"
+#include "platform/win32/wv2_webview.hpp"
+#include "shell/assets.hpp"
+#include "weburl/url.hpp"
+
+namespace shell::platform::win32 {
+
+using namespace wv2;
+
+void WebViewHost::on_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request || !environment_) return;
+  CoString uri;
+  if (FAILED(request->get_Uri(uri.put()))) return;
+  auto url = weburl::parse(narrow(uri.get()));
+  if (!url || url->origin() != rules_.local_scheme + "://" + rules_.local_host) return;  // not ours
+
+  int status = 200;
+  const wchar_t* reason = L"OK";
+  std::string body;
+  std::string headers;
+  if (auto page = fallback_document(url->href())) {
+    body = std::move(*page);
+    headers = "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store";
+  } else if (const EmbeddedFile* file =
+                 context_ != nullptr ? context_->assets.find(url->pathname()) : nullptr) {
+    if (auto bytes = read(*file)) {
+      body = std::move(*bytes);
+      headers = "Content-Type: " + std::string(file->mime_type);
+    } else {
+      status = 500;
+      reason = L"Internal Server Error";
+    }
+  } else {
+    status = 404;
+    reason = L"Not Found";
+  }
+  if (status != 200) headers = "Content-Type: text/plain; charset=utf-8";
+  // The stream holds its own copy of the bytes.
+  ComPtr<IStream> stream(
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
+  ComPtr<IUnknown> response;
+  if (SUCCEEDED(environment_->CreateWebResourceResponse(stream.get(), status, reason, widen(headers).c_str(),
+                                                        response.put())) &&
+      response) {
+    args->put_Response(response.get());
+  }
+}
+
+}  // namespace shell::platform::win32

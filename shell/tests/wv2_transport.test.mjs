@@ -102,3 +102,16 @@ test('without the engine object every call is refused', async () => {
   const p = page({ webview: false });
   await assert.rejects(p.internals.invoke('minimize_window'), (reason) => reason === 'the page bridge is not available');
 });
+
+test('a call whose arguments exceed the limit is refused in the page, before anything is posted', async () => {
+  const p = page();
+  // The arguments' JSON text is {"v":"…"}: 8 characters around the string.
+  const under = p.internals.invoke('plugin:x|y', { v: 'a'.repeat(1024 * 1024 - 8) });
+  assert.equal(p.posted.length, 1);
+  await assert.rejects(p.internals.invoke('plugin:x|y', { v: 'a'.repeat(1024 * 1024 - 7) }),
+    (reason) => reason === "the call's arguments are too large");
+  assert.equal(p.posted.length, 1);
+  // The refusal settles only its own call; the one below the limit is still answered.
+  p.deliver(JSON.stringify({ __shellReply: JSON.parse(p.posted[0]).id, ok: true, body: '1' }));
+  assert.equal(await under, 1);
+});

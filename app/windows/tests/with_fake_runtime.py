@@ -155,8 +155,12 @@ def main():
            and environments[0].endswith("\\AppData\\Local\\com.velmoran.chat options 0"),
            "the runtime was not started with the profile folder LocalAppData\\com.velmoran.chat")
     scripts = [line for line in log[:index("navigate")] if line.startswith("script")]
-    expect("script bridge top-frame" in scripts and "script titlebar top-frame" in scripts,
-           f"the bridge and the title-bar script were not both registered for the top frame before navigating: {scripts}")
+    # Each for the top frame, and only in documents of the window's own origins (a foreign sign-in
+    # page gets no bridge and no title-bar script; the program's own page at the local origin does).
+    own = f' in ["{ORIGIN}","https://shell.localhost"]'
+    expect(f"script bridge top-frame{own}" in scripts and f"script titlebar top-frame{own}" in scripts,
+           f"the bridge and the title-bar script were not both registered for the top frame and the window's own origins before navigating: {scripts}")
+    expect(all(line.endswith(own) for line in scripts), f"a page script not kept to the window's own origins: {scripts}")
     # The record's address, then the setup hook's navigation to the service origin; after the crash,
     # the new web view goes back to the last address.
     navigations = [line for line in log if line.startswith("navigate")]

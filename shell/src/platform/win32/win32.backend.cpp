@@ -15,6 +15,7 @@
 #include "platform/win32/win32_system_dll.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/win32_window.hpp"
+#include "shell/log.hpp"
 
 namespace shell::platform::win32 {
 namespace {
@@ -32,7 +33,9 @@ class Win32Backend final : public Backend {
       SetCurrentProcessExplicitAppUserModelID(widen(context.config.identity.identifier).c_str());
     }
     // (DPI awareness and the DLL search were set before main: win32.process_start.cpp.)
-    (void)process_start();
+    if (!process_start().dll_search_set) log::write("shell: DLLs could not be limited to the system folder");
+    if (process_start().dpi == ProcessStart::Dpi::none)
+      log::write("shell: the process could not be made aware of each monitor's DPI");
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (hr == RPC_E_CHANGED_MODE) return fail("the UI thread is already a multi-threaded COM apartment");
     com_ = SUCCEEDED(hr);

@@ -3,12 +3,11 @@
 // for in the system folder only, so no copy beside the program or in the working folder is loaded
 // in place of a system DLL; and the process becomes aware of each monitor's DPI (per-monitor v2
 // where the system has it, 1703 and later; per-monitor, the 8.1 form, before), looked up at run
-// time since the program also runs on 1607. A failure of either is said on stderr.
+// time since the program also runs on 1607. A failure of either is logged by the backend's start
+// (the log is not open yet here).
 #include <windows.h>
 // After windows.h:
 #include <shellscalingapi.h>
-
-#include <cstdio>
 
 #include "platform/win32/win32_system_dll.hpp"
 
@@ -39,10 +38,7 @@ __attribute__((constructor(101))) void start_process() {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
   g_start.dll_search_set =
       set_directories != nullptr && set_directories(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE;
-  if (!g_start.dll_search_set) std::fputs("shell: DLLs could not be limited to the system folder\n", stderr);
   g_start.dpi = become_dpi_aware();
-  if (g_start.dpi == ProcessStart::Dpi::none)
-    std::fputs("shell: the process could not be made aware of each monitor's DPI\n", stderr);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 // After windows.h:
 #include <iphlpapi.h>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
@@ -25,6 +24,7 @@
 #include "platform/win32/win32_system_dll.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
+#include "shell/log.hpp"
 
 namespace shell::platform::win32 {
 
@@ -126,8 +126,7 @@ void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventA
 }
 
 void WebViewHost::show_fallback(const std::string& reason) {
-  std::fprintf(stderr, "shell: the window's page did not load (%s); showing the program's own page\n",
-               reason.c_str());
+  log::write("shell: the window's page did not load (" + reason + "); showing the program's own page");
   fallback_url_ = rules_.local_scheme + "://" + rules_.local_host + "/offline-" + draw_token() +
                   detail::fallback_query(start_url_, reason);
   fallback_navigation_ = 0;

@@ -5,8 +5,7 @@
 // After windows.h:
 #include <shellapi.h>
 
-#include <cstdio>
-
+#include "core/page_log.hpp"
 #include "core/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
@@ -56,8 +55,7 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
   if (decision == detail::TopNavigation::open_outside) {
     open_outside(url);
   } else {
-    std::fprintf(stderr, "shell: cancelled a navigation of the window to `%s`\n",
-                 detail::escape_for_log(url).c_str());
+    detail::page_log("shell: cancelled a navigation of the window to `" + detail::escape_for_log(url) + "`");
   }
 }
 

@@ -19,14 +19,14 @@ void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args)
   PermissionKind kind = 0;
   args->get_PermissionKind(&kind);
   // The engine names the document that asks; no address still loading can stand in for it.
-  const auto answer = detail::decide_permission(rules_,
-                                                kind == kPermissionNotifications ? detail::PermissionKind::notifications
-                                                : kind == kPermissionMicrophone  ? detail::PermissionKind::microphone
-                                                : kind == kPermissionCamera      ? detail::PermissionKind::camera
-                                                : kind == kPermissionMultipleAutomaticDownloads
-                                                    ? detail::PermissionKind::multiple_downloads
-                                                    : detail::PermissionKind::other,
-                                                origin, false);
+  const auto answer = detail::decide_permission(
+      rules_,
+      kind == kPermissionNotifications                ? detail::PermissionKind::notifications
+      : kind == kPermissionMicrophone                 ? detail::PermissionKind::microphone
+      : kind == kPermissionCamera                     ? detail::PermissionKind::camera
+      : kind == kPermissionMultipleAutomaticDownloads ? detail::PermissionKind::multiple_downloads
+                                                      : detail::PermissionKind::other,
+      origin, false);
   if (answer != detail::PermissionAnswer::ask_user) {
     args->put_State(answer == detail::PermissionAnswer::allow ? kPermissionAllow : kPermissionDeny);
     return;

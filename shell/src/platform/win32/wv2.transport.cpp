@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/page_log.hpp"
 #include "core/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
@@ -13,14 +14,27 @@ namespace shell::platform::win32 {
 
 using namespace wv2;
 
+namespace {
+// Room for a call's id, command and key around arguments of the largest size allowed.
+constexpr std::size_t kEnvelopeChars = 4096;
+}  // namespace
+
 void WebViewHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   CoString source;
   CoString text;
   args->get_Source(source.put());
   PageCall call;
   // Anything but a string is not a message of our transport: it goes on empty, to be dropped.
-  if (SUCCEEDED(args->TryGetWebMessageAsString(text.put())) && text.get() != nullptr)
+  if (SUCCEEDED(args->TryGetWebMessageAsString(text.put())) && text.get() != nullptr) {
+    // The size is known here first: a message far above the limit (the page's transport refuses
+    // such calls itself, so it did not come through it) is dropped before it is copied or queued.
+    // Below that, the core judges the exact size in bytes, after the key.
+    if (wcslen(text.get()) > detail::kMaxMessageBytes + kEnvelopeChars) {
+      detail::page_log("shell: dropped a page message larger than the limit of a call");
+      return;
+    }
     call.text = narrow(text.get());
+  }
   call.caller_url = narrow(source.get());
   const std::optional<std::int64_t> id = detail::read_call_id(call.text);
   std::weak_ptr<bool> alive = alive_;

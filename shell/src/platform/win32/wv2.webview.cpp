@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/origin_strip.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
+#include "shell/log.hpp"
 #include "weburl/url.hpp"
 
 namespace shell::platform::win32 {
@@ -104,15 +106,18 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
     if (!host->browser_arguments_.empty()) host->browser_arguments_ += L" ";
     host->browser_arguments_ += host->runtime_.additional_browser_arguments;
   }
-  for (const InitScript& script : spec.init_scripts) {
-    host->scripts_.push_back(script.top_frame_only ? top_frame_only(script.source) : widen(script.source));
-  }
   host->context_ = spec.context;
   host->start_url_ = start_url(spec.config);
   host->rules_ = {"", "https", "shell.localhost"};
   host->fallback_page_ = spec.fallback_page;
   if (spec.config.url.kind == WindowUrl::Kind::external) {
     if (auto home = weburl::parse(spec.config.url.text)) host->rules_.home_origin = home->origin();
+  }
+  // Every page script (the bridge with its transport among them) runs only in documents of the
+  // window's own origins: a foreign top document (a sign-in page) gets none of them.
+  for (const InitScript& script : spec.init_scripts) {
+    const std::string source = detail::only_in_own_origins(host->rules_, script.source);
+    host->scripts_.push_back(script.top_frame_only ? top_frame_only(source) : widen(source));
   }
   host->pending_urls_.push_back(widen(host->start_url_));
   GetClientRect(parent, &host->bounds_);
@@ -155,8 +160,7 @@ void WebViewHost::start_failed(const char* what, HRESULT error) {
   char code[16];
   std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(error));
   const std::string line = std::string(what) + " (" + code + ")";
-  std::fprintf(stderr, "error: %s\n", line.c_str());
-  std::fflush(stderr);
+  log::write("error: " + line);
   ShowWindow(parent_, SW_HIDE);
   std::string text = line;
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));

@@ -8,6 +8,9 @@
 // are data that the page parses; nothing the native side sends is run as script.
 (function () {
   var KEY = '__SHELL_CALL_KEY__';
+  // The limit of the native side, in characters: a call above it is refused here, before anything
+  // of it is copied into a message.
+  var MAX_ARGUMENT_CHARS = 1024 * 1024;
   var webview = window.chrome && window.chrome.webview;
   if (!webview) return function (command, args, settle) { settle(false, 'the page bridge is not available'); };
   var post = webview.postMessage.bind(webview);
@@ -47,6 +50,10 @@
   });
 
   return function (command, args, settle) {
+    if (typeof args === 'string' && args.length > MAX_ARGUMENT_CHARS) {
+      settle(false, "the call's arguments are too large");
+      return;
+    }
     var id = next++;
     pending[id] = settle;
     post('{"id":' + id + ',"cmd":' + stringify(command) + ',"key":"' + KEY + '","payload":' + stringify(args) + '}');

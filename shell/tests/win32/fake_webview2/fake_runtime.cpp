@@ -521,7 +521,14 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     std::string kind = text.find("__SHELL_INTERNALS__', {") != std::string::npos ? "bridge"
                        : text.find("velmoran-titlebar") != std::string::npos     ? "titlebar"
                                                                                  : "other";
-    log("script " + kind + (guarded ? " top-frame" : " all-frames"));
+    // Whether the script runs only in documents of the window's own origins (the service's and the
+    // local one): the origins it is kept to, as the script lists them.
+    std::string origins;
+    if (auto at = text.find("if ([");
+        at != std::string::npos &&
+        text.find("].indexOf(location.protocol + '//' + location.host) !== -1)", at) != std::string::npos)
+      origins = " in " + text.substr(at + 4, text.find(']', at) - at - 3);
+    log("script " + kind + (guarded ? " top-frame" : " all-frames") + origins);
     handler->AddRef();
     defer([handler] {
       handler->Invoke(S_OK, L"script");

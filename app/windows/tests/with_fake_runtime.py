@@ -53,6 +53,10 @@ navigate_start\t{ORIGIN}/room/2\t0\t0
 frame_navigate\tms-settings:privacy
 frame_navigate\thttps://embed.example/video
 call\tabout:blank\tplugin:window|is_maximized\t{{}}\tvalid
+commit\thttps://login.example.org/authorize
+strip
+commit\t{ORIGIN}/
+strip
 crash\t0
 ---
 call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
@@ -203,6 +207,15 @@ def main():
     expect("permission https://evil.example/ 4 state 2" in log, "notifications for another origin not denied")
     expect(f"permission {ORIGIN}/ 7 state 1" in log, "several downloads in a row not allowed for the service origin")
     expect("permission https://evil.example/ 7 state 2" in log, "several downloads in a row allowed for another origin")
+    # A foreign top document (a sign-in page): the program's strip above the page names its origin
+    # and offers the way back, and the page gets the rest; gone again for the service's document.
+    strips = [line for line in log if line.startswith("strip ")]
+    shown = re.fullmatch(r"strip shown text https://login\.example\.org button Back to Velmoran height (\d+) page (\d+),(\d+)",
+                         strips[0] if strips else "")
+    expect(shown is not None and int(shown[1]) > 0 and shown[2] == shown[1] and int(shown[1]) + int(shown[3]) == 800,
+           f"no strip above a foreign page, or the page under it: {strips}")
+    expect(len(strips) == 2 and strips[1].startswith("strip hidden ") and strips[1].endswith(" page 0,800"),
+           f"the strip stays over the service's page: {strips}")
     expect(index("create environment", index("crash 0")) > 0, "no new environment after the browser process crashed")
     # The page boundary: a nesting bomb with the key is refused and without it dropped (the program
     # lives on and answers the next call, checked with the replies above); a keyless flood leaves a

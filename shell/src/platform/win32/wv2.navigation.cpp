@@ -68,6 +68,11 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
   args->get_NavigationId(&id);
   args->get_IsErrorPage(&error_page);
   showing_fallback_ = error_page == FALSE && fallback_navigation_ != 0 && id == fallback_navigation_;
+  // The program's strip says so while the document is of another origin than the window's own.
+  CoString source;
+  if (strip_ && SUCCEEDED(view_->get_Source(source.put())) && source.get() != nullptr &&
+      strip_->committed(narrow(source.get())))
+    fit(client_);
   events_->document_committed();
 }
 

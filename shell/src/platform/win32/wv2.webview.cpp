@@ -120,7 +120,14 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
     host->scripts_.push_back(script.top_frame_only ? top_frame_only(source) : widen(source));
   }
   host->pending_urls_.push_back(widen(host->start_url_));
-  GetClientRect(parent, &host->bounds_);
+  const std::string product = spec.context != nullptr
+                                  ? spec.context->config.identity.product_name.value_or(spec.config.title)
+                                  : spec.config.title;
+  WebViewHost* raw = host.get();
+  host->strip_ = std::make_unique<OriginStrip>(parent, host->rules_, detail::back_button_label(product),
+                                               [raw] { (void)raw->navigate(raw->start_url_); });
+  GetClientRect(parent, &host->client_);
+  host->bounds_ = host->client_;
   if (HRESULT hr = host->create_environment(); FAILED(hr)) return std::unexpected(hr);
   return host;
 }
@@ -318,8 +325,9 @@ void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
 }
 
 void WebViewHost::fit(const RECT& client) {
-  bounds_ = client;
-  if (controller_) controller_->put_Bounds(client);
+  client_ = client;
+  bounds_ = strip_ ? strip_->place(client) : client;
+  if (controller_) controller_->put_Bounds(bounds_);
 }
 
 void WebViewHost::set_visible(bool visible) {

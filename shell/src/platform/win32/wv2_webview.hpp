@@ -17,6 +17,7 @@
 
 #include "core/navigation_policy.hpp"
 #include "platform/backend.hpp"
+#include "platform/win32/win32_origin_strip.hpp"
 #include "platform/win32/win32_taskbar_badge.hpp"
 #include "platform/win32/wv2_handler.hpp"
 #include "platform/win32/wv2_loader.hpp"
@@ -128,7 +129,9 @@ class WebViewHost {
   bool ready_ = false;                      // scripts in force: navigations may go
   std::vector<std::wstring> pending_urls_;  // navigations asked for before the web view was ready, in order
   std::wstring current_url_;                // the last navigation, for a web view made anew
-  RECT bounds_{};
+  RECT client_{};                           // the part of the parent given to the page and the strip above it
+  RECT bounds_{};                           // the page's part of it
+  std::unique_ptr<OriginStrip> strip_;      // shown over documents of other origins
   bool visible_ = true;
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
   ULONGLONG last_crash_ = 0;

@@ -426,6 +426,7 @@ class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<
 };
 
 int g_parts_played = 0;  // scenario parts played so far, one per web view
+std::string g_bounds;    // the web view's last bounds, as "top,height" in the parent's client area
 
 class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
  public:
@@ -491,6 +492,7 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     start_navigation("about:blank");
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(widen(source_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* out) override {
     return *out = co_string(widen(title_)), S_OK;
   }
@@ -803,6 +805,27 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
                "x" + std::to_string(r.bottom - r.top);
       };
       log("window rect " + text(rect) + " work " + text(monitor.rcWork));
+    } else if (what == "commit" && step.size() == 2) {
+      // A top-level document of that address commits (a sign-in page the service redirected to).
+      commit(900000 + static_cast<UINT64>(id), step[1]);
+    } else if (what == "strip") {
+      // The program's strip above the page: whether it shows, what it says, its button, and the
+      // page's part of the window beside it.
+      HWND strip = FindWindowExW(parent_, nullptr, L"ShellOriginStrip", nullptr);
+      wchar_t text[256] = {};
+      wchar_t button_text[128] = {};
+      RECT rect{};
+      if (strip != nullptr) {
+        GetWindowTextW(strip, text, 256);
+        GetWindowTextW(FindWindowExW(strip, nullptr, L"BUTTON", nullptr), button_text, 128);
+        GetWindowRect(strip, &rect);
+      }
+      log(std::string("strip ") +
+          (strip == nullptr         ? "none"
+           : IsWindowVisible(strip) ? "shown"
+                                    : "hidden") +
+          " text " + narrow(text) + " button " + narrow(button_text) + " height " +
+          std::to_string(rect.bottom - rect.top) + " page " + g_bounds);
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
     }
@@ -889,6 +912,7 @@ class FakeController final : public ComObject<StubController<>, kIidController> 
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     log("bounds " + std::to_string(bounds.right - bounds.left) + "x" +
         std::to_string(bounds.bottom - bounds.top));
+    g_bounds = std::to_string(bounds.top) + "," + std::to_string(bounds.bottom - bounds.top);
     if (engine_ != nullptr) {
       SetWindowPos(engine_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                    bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);

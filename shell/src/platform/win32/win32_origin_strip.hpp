@@ -1,0 +1,49 @@
+// The program's own strip above the page while the top frame shows a document of an origin other
+// than the window's own (a sign-in page, say): a child window of the frame, drawn by the program,
+// naming that origin, with a button back to the window's own page. The page cannot draw over it or
+// change what it says. A press on the strip moves the window (double-click maximises or restores),
+// as the page's own header would.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "core/navigation_policy.hpp"
+
+namespace shell::platform::win32 {
+
+class OriginStrip {
+ public:
+  // Made hidden in `parent`; `back` runs when the button is pressed.
+  OriginStrip(HWND parent, detail::NavigationRules rules, std::string back_label, std::function<void()> back);
+  ~OriginStrip();
+  OriginStrip(const OriginStrip&) = delete;
+  OriginStrip& operator=(const OriginStrip&) = delete;
+
+  // The top frame's document is now `url`: shown with its origin, or hidden for the window's own.
+  // True when the strip appeared or went (the page's area changed).
+  bool committed(const std::string& url);
+  [[nodiscard]] bool shown() const { return shown_; }
+  // Places the strip along the top of `client` and returns the part left for the page.
+  RECT place(const RECT& client);
+
+ private:
+  static LRESULT CALLBACK strip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void paint();
+  void update_font();
+
+  HWND parent_;
+  HWND hwnd_ = nullptr;
+  HWND button_ = nullptr;
+  HFONT font_ = nullptr;
+  UINT font_dpi_ = 0;
+  detail::NavigationRules rules_;
+  std::wstring label_;
+  std::function<void()> back_;
+  bool shown_ = false;
+};
+
+}  // namespace shell::platform::win32

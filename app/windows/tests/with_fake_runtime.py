@@ -57,6 +57,9 @@ commit\thttps://login.example.org/authorize
 strip
 commit\t{ORIGIN}/
 strip
+minimize
+restore
+set_focus
 crash\t0
 ---
 call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
@@ -199,6 +202,10 @@ def main():
     ]
     expect(replies == want, f"replies {replies}\n   expected {want}")
     expect("iconic 1" in log, "minimize_window did not minimise the window")
+    # Keyboard focus: into the page when the window comes back from minimised, and whenever the
+    # frame itself is given the focus.
+    expect("focus" in log[index("restore"):index("set_focus")], "no focus into the page after restoring")
+    expect(log[index("set_focus") + 1] == "focus", f"the frame's focus not passed into the page: {log[index('set_focus'):index('set_focus') + 3]}")
     zoomed = [line for line in log if line.startswith("zoomed")]
     expect(zoomed == ["zoomed 1", "zoomed 0"], f"toggle_maximize_window twice: {zoomed}, not maximised then restored")
     expect("new_window https://example.com/x handled 1" in log, "a new-window request was not handled")

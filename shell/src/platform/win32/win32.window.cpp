@@ -320,7 +320,15 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       if (web_) web_->set_visible(wparam != SIZE_MINIMIZED);
       if (wparam != SIZE_MINIMIZED) layout();
+      // Leaving the minimised state in the foreground: the page takes the keyboard again (moving
+      // the focus into it failed while the window was minimised).
+      if (wparam != SIZE_MINIMIZED && minimized_ && GetForegroundWindow() == hwnd_ && web_) web_->focus();
+      minimized_ = wparam == SIZE_MINIMIZED;
       return 0;
+    case WM_SETFOCUS:
+      // The frame has nothing to type into: the focus goes on into the page.
+      if (web_ && web_->focus()) return 0;
+      break;
     case kLayoutMessage:
       layout();
       return 0;

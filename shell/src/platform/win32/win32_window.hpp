@@ -57,6 +57,7 @@ class Win32Window final : public NativeWindow {
   HICON icon_ = nullptr;
   std::array<HWND, 4> edges_{};  // top, bottom, left, right
   bool decorated_ = true;
+  bool minimized_ = false;  // the last size change minimised the window
   std::unique_ptr<WebViewHost> web_;
 };
 

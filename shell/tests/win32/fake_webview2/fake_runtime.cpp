@@ -492,7 +492,9 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     start_navigation("about:blank");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = co_string(widen(source_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
+    return *out = co_string(widen(source_)), S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* out) override {
     return *out = co_string(widen(title_)), S_OK;
   }
@@ -826,6 +828,19 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
                                     : "hidden") +
           " text " + narrow(text) + " button " + narrow(button_text) + " height " +
           std::to_string(rect.bottom - rect.top) + " page " + g_bounds);
+    } else if (what == "set_focus") {
+      // The frame is given the keyboard focus (as the system does when its window is activated
+      // from the taskbar): the program must pass it on into the page.
+      SetFocus(nullptr);  // from nowhere, so that the frame is told it gets the focus
+      log("set_focus");
+      SetFocus(parent_);
+    } else if (what == "minimize") {
+      log("minimize");
+      ShowWindow(parent_, SW_MINIMIZE);
+    } else if (what == "restore") {
+      log("restore");
+      ShowWindow(parent_, SW_RESTORE);
+      SetForegroundWindow(parent_);
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
     }

@@ -83,7 +83,8 @@ class Navigation(ProgramTestCase):
         landed = self.fixture.wait_for("landed", 15)
         self.assertEqual(landed, {"origin": foreign, "search": "?from=redirect", "controls": False, "styles": False,
                                   "internals": "undefined", "api": "undefined"})
-        wait_until(lambda: f"a page of another origin ({foreign})" in self.stderr_text(), 5, "the strip")
+        wait_until(lambda: f"a page of another origin ({foreign}); the program's strip says so and offers "
+                           '"Back to Velmoran Chat"' in self.stderr_text(), 5, "the strip")
         _, _, width, _ = geometry(self.program.window)
         self.click(width - 30, 16)  # the strip's "Back to Velmoran Chat" button, at its right end
         type(self).mounted = self.fixture.wait_for("mounted", 20)

@@ -7,7 +7,7 @@ namespace shell::platform::gtk {
 
 GtkOriginStrip::GtkOriginStrip(detail::NavigationRules rules, std::string back_label,
                                std::function<void()> back)
-    : rules_(std::move(rules)), back_(std::move(back)) {
+    : rules_(std::move(rules)), back_label_(back_label), back_(std::move(back)) {
   box_ = gtk_event_box_new();
   g_object_ref_sink(box_);
   gtk_widget_set_name(box_, "shell-origin-strip");
@@ -54,7 +54,8 @@ void GtkOriginStrip::committed(const std::string& url) {
   gtk_label_set_text(GTK_LABEL(label_), label.c_str());
   gtk_widget_show(box_);
   detail::page_log("shell: the window shows a page of another origin (" + detail::escape_for_log(label) +
-                   "); the program's strip says so");
+                   "); the program's strip says so" +
+                   (back_label_.empty() ? "" : " and offers \"" + back_label_ + "\""));
 }
 
 bool GtkOriginStrip::shown() const {

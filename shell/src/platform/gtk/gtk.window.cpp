@@ -154,9 +154,11 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->view_ = create_webview(spec, self->web_context_, rules);
   // The program's own strip above the page, for documents of other origins; the web view fills the rest.
   GtkNativeWindow* raw = self.get();
-  const std::string product = spec.context != nullptr
-                                  ? spec.context->config.identity.product_name.value_or(config.title)
-                                  : config.title;
+  // The button names the window the user knows by its title ("Back to Velmoran Chat"); the
+  // product's name when the record has no title.
+  const std::string product = !config.title.empty() || spec.context == nullptr
+                                  ? config.title
+                                  : spec.context->config.identity.product_name.value_or("");
   self->strip_ = std::make_unique<GtkOriginStrip>(rules, detail::back_button_label(product), [raw, config] {
     webkit_web_view_load_uri(raw->view_, start_url(config).c_str());
   });

@@ -33,6 +33,7 @@ class GtkOriginStrip {
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
 
   detail::NavigationRules rules_;
+  std::string back_label_;
   std::function<void()> back_;
   GtkWidget* box_ = nullptr;  // an event box (presses move the window) around the row
   GtkWidget* label_ = nullptr;

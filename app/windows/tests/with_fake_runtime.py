@@ -217,7 +217,7 @@ def main():
     # A foreign top document (a sign-in page): the program's strip above the page names its origin
     # and offers the way back, and the page gets the rest; gone again for the service's document.
     strips = [line for line in log if line.startswith("strip ")]
-    shown = re.fullmatch(r"strip shown text https://login\.example\.org button Back to Velmoran height (\d+) page (\d+),(\d+)",
+    shown = re.fullmatch(r"strip shown text https://login\.example\.org button Back to Velmoran Chat height (\d+) page (\d+),(\d+)",
                          strips[0] if strips else "")
     expect(shown is not None and int(shown[1]) > 0 and shown[2] == shown[1] and int(shown[1]) + int(shown[3]) == 800,
            f"no strip above a foreign page, or the page under it: {strips}")

@@ -116,6 +116,18 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequestedEventArgs::put_Response), 5u);
   EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequestedEventArgs::get_ResourceContext), 7u);
   EXPECT_EQ(slot_of(&ICoreWebView2WebResourceRequestedEventHandler::Invoke), 3u);
+
+  EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs::GetDeferral), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs3::get_Name), 11u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NewWindowRequestedEventArgs3::get_OriginalSourceFrameInfo), 12u);
+  EXPECT_EQ(slot_of(&ICoreWebView2FrameInfo::get_Source), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WindowFeatures::get_HasSize), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WindowFeatures::get_Height), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WindowFeatures::get_Width), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WindowFeatures::get_ShouldDisplayScrollBars), 12u);
+  EXPECT_EQ(slot_of(&ICoreWebView2WindowCloseRequestedEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_WindowCloseRequested), 59u);
 }
 
 TEST(WebView2Declarations, IidsReadAsTheirGuids) {
@@ -143,6 +155,11 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidNavigationCompletedEventArgs2, "{FDF8B738-EE1E-4DB2-A329-8D7D7B74D792}"},
       {&kIidContentLoadingHandler, "{364471E7-F2BE-4910-BDBA-D72077D51C4B}"},
       {&kIidWebResourceRequestedHandler, "{AB00B74C-15F1-4646-80E8-E76341D25D71}"},
+      {&kIidWindowFeatures, "{5EAF559F-B46E-4397-8860-E422F287FF1E}"},
+      {&kIidNewWindowRequestedEventArgs2, "{BBC7BAED-74C6-4C92-B63A-7F5AEAE03DE3}"},
+      {&kIidNewWindowRequestedEventArgs3, "{842BED3C-6AD6-4DD9-B938-28C96667AD66}"},
+      {&kIidFrameInfo, "{DA86B8A1-BDF3-4F11-9955-528CEFA59727}"},
+      {&kIidWindowCloseRequestedHandler, "{5C19E9E0-092F-486B-AFFA-CA8231913039}"},
   };
   for (const auto& [iid, text] : cases) EXPECT_EQ(guid_text(*iid), text);
 }

@@ -10,7 +10,6 @@ namespace shell::platform::win32 {
 namespace {
 
 constexpr wchar_t kStripClass[] = L"ShellOriginStrip";
-constexpr int kHeight = 36;  // logical pixels
 constexpr int kButtonId = 1;
 
 int scaled(int logical, UINT dpi) {
@@ -26,6 +25,10 @@ OriginStrip::OriginStrip(HWND parent, detail::NavigationRules rules, std::string
   hwnd_ = CreateWindowExW(0, kStripClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
                           parent, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) return;
+  if (back_label.empty()) {  // a strip that only names the origin
+    update_font();
+    return;
+  }
   button_ = CreateWindowExW(0, L"BUTTON", widen(back_label).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
                             0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
                             GetModuleHandleW(nullptr), nullptr);
@@ -102,7 +105,7 @@ void OriginStrip::paint() {
   const UINT dpi = font_dpi_ != 0 ? font_dpi_ : 96;
   RECT text = client;
   text.left += scaled(12, dpi);
-  text.right -= scaled(185, dpi);
+  if (button_ != nullptr) text.right -= scaled(185, dpi);
   HGDIOBJ old = font_ != nullptr ? SelectObject(dc, font_) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));

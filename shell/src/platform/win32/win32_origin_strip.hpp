@@ -16,7 +16,9 @@ namespace shell::platform::win32 {
 
 class OriginStrip {
  public:
-  // Made hidden in `parent`; `back` runs when the button is pressed.
+  static constexpr int kHeight = 36;  // logical pixels
+
+  // Made hidden in `parent`; `back` runs when the button is pressed. Without a label, no button.
   OriginStrip(HWND parent, detail::NavigationRules rules, std::string back_label, std::function<void()> back);
   ~OriginStrip();
   OriginStrip(const OriginStrip&) = delete;

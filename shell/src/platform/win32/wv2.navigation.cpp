@@ -1,6 +1,7 @@
 // Where the frames of a WebView2 web view may go and what opens outside: the engine's navigation
-// and new-window events translated into the core's decisions (core/navigation_policy.hpp). Whatever
-// opens outside is handed to the system's default handler after the engine's event has returned.
+// and new-window events (the latter through wv2.popups.cpp) translated into the core's decisions
+// (core/navigation_policy.hpp). Whatever opens outside is handed to the system's default handler after the
+// engine's event has returned.
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>
@@ -73,6 +74,8 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
   if (strip_ && SUCCEEDED(view_->get_Source(source.put())) && source.get() != nullptr &&
       strip_->committed(narrow(source.get())))
     fit(client_);
+  // The popups the document before opened go with it.
+  if (popups_) popups_->committed(view_.get());
   events_->document_committed();
 }
 
@@ -83,16 +86,13 @@ void WebViewHost::on_frame_navigation_starting(ICoreWebView2NavigationStartingEv
 }
 
 void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  // No second window is made, and the engine's own popup never opens. A user's request for a web
-  // or mail address opens outside, at most one a second; anything else is ignored.
-  args->put_Handled(TRUE);
-  CoString uri;
-  if (FAILED(args->get_Uri(uri.put())) || uri.get() == nullptr) return;
-  BOOL user = FALSE;
-  if (FAILED(args->get_IsUserInitiated(&user))) user = FALSE;
-  const std::string url = narrow(uri.get());
-  if (new_windows_.may_open(url, user != FALSE, static_cast<std::int64_t>(GetTickCount64())))
-    open_outside(url);
+  // A popup of the program for the service's sign-in, the system's browser for a user's link, or
+  // nothing; the engine's own popup never opens (wv2.popups.cpp).
+  if (!popups_ || !view_) {
+    args->put_Handled(TRUE);
+    return;
+  }
+  popups_->request(view_.get(), args, environment_.get());
 }
 
 void WebViewHost::open_outside(const std::string& text) {

@@ -128,6 +128,8 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   WebViewHost* raw = host.get();
   host->strip_ = std::make_unique<OriginStrip>(parent, host->rules_, detail::back_button_label(product),
                                                [raw] { (void)raw->navigate(raw->start_url_); });
+  host->popups_ = std::make_unique<Wv2Popups>(parent, host->rules_, host->new_windows_, backend,
+                                              [raw](const std::string& url) { raw->open_outside(url); });
   GetClientRect(parent, &host->client_);
   host->bounds_ = host->client_;
   if (HRESULT hr = host->create_environment(); FAILED(hr)) return std::unexpected(hr);
@@ -303,8 +305,10 @@ void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   const ULONGLONG now = GetTickCount64();
   const bool crash_loop = last_crash_ != 0 && now - last_crash_ < 5000;
   if (kind == kBrowserProcessExited) {
-    // The web view is gone with its browser process: a new one is made, unless it keeps failing.
+    // The web view is gone with its browser process (and the popups' with it): a new one is
+    // made, unless it keeps failing.
     last_crash_ = now;
+    if (popups_) popups_->committed(view_.get());
     controller_.reset();
     view_.reset();
     ready_ = false;
@@ -372,6 +376,7 @@ Result<> WebViewHost::open_devtools() {
 
 WebViewHost::~WebViewHost() {
   *alive_ = false;
+  popups_.reset();  // the popups close with the main window, before its web view
   cancel_retry();
   environment_.reset();
   stop_watching_network();

@@ -262,15 +262,49 @@ struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) = 0;  // 5
 };
 
+// The features a window.open asked for, as the engine parsed them.
+struct ICoreWebView2WindowFeatures : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_HasPosition(BOOL* value) = 0;              // 3
+  virtual HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* value) = 0;                  // 4
+  virtual HRESULT STDMETHODCALLTYPE get_Left(UINT32* value) = 0;                   // 5
+  virtual HRESULT STDMETHODCALLTYPE get_Top(UINT32* value) = 0;                    // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Height(UINT32* value) = 0;                 // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Width(UINT32* value) = 0;                  // 8
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldDisplayMenuBar(BOOL* value) = 0;     // 9
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldDisplayStatus(BOOL* value) = 0;      // 10
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldDisplayToolbar(BOOL* value) = 0;     // 11
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldDisplayScrollBars(BOOL* value) = 0;  // 12
+};
+
+struct ICoreWebView2Deferral;
 struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                     // 3
-  virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) = 0;     // 4
-  virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) = 0;    // 5
-  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                // 6
-  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;               // 7
-  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) = 0;          // 8
-  virtual HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** deferral) = 0;         // 9
-  virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** features) = 0;  // 10
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                                        // 3
+  virtual HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) = 0;                        // 4
+  virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) = 0;                       // 5
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                                   // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                                  // 7
+  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) = 0;                             // 8
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;               // 9
+  virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) = 0;  // 10
+};
+
+// What the engine knows of a frame: the one that asked for a new window, say.
+struct ICoreWebView2FrameInfo : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) = 0;      // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;  // 4
+};
+
+// Later members of the new-window request, reached by QueryInterface.
+struct ICoreWebView2NewWindowRequestedEventArgs2 : ICoreWebView2NewWindowRequestedEventArgs {
+  virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) = 0;  // 11: the target name asked for
+};
+struct ICoreWebView2NewWindowRequestedEventArgs3 : ICoreWebView2NewWindowRequestedEventArgs2 {
+  virtual HRESULT STDMETHODCALLTYPE get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo** frame) = 0;  // 12
+};
+
+// The page asks to close its window (window.close()).
+struct ICoreWebView2WindowCloseRequestedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
 
 struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
@@ -415,6 +449,16 @@ inline constexpr IID kIidWebResourceRequestedHandler{
     0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr IID kIidDocumentTitleChangedHandler{
     0xf5f2b923, 0x953e, 0x4042, {0x9f, 0x95, 0xf3, 0xa1, 0x18, 0xe1, 0xaf, 0xd4}};
+inline constexpr IID kIidWindowFeatures{
+    0x5eaf559f, 0xb46e, 0x4397, {0x88, 0x60, 0xe4, 0x22, 0xf2, 0x87, 0xff, 0x1e}};
+inline constexpr IID kIidNewWindowRequestedEventArgs2{
+    0xbbc7baed, 0x74c6, 0x4c92, {0xb6, 0x3a, 0x7f, 0x5a, 0xea, 0xe0, 0x3d, 0xe3}};
+inline constexpr IID kIidNewWindowRequestedEventArgs3{
+    0x842bed3c, 0x6ad6, 0x4dd9, {0xb9, 0x38, 0x28, 0xc9, 0x66, 0x67, 0xad, 0x66}};
+inline constexpr IID kIidFrameInfo{
+    0xda86b8a1, 0xbdf3, 0x4f11, {0x99, 0x55, 0x52, 0x8c, 0xef, 0xa5, 0x97, 0x27}};
+inline constexpr IID kIidWindowCloseRequestedHandler{
+    0x5c19e9e0, 0x092f, 0x486b, {0xaf, 0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39}};
 
 // Every interface is one vtable pointer and nothing else.
 static_assert(sizeof(ICoreWebView2) == sizeof(void*));
@@ -427,5 +471,7 @@ static_assert(sizeof(ICoreWebView2PermissionRequestedEventArgs) == sizeof(void*)
 static_assert(sizeof(ICoreWebView2NavigationStartingEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2EnvironmentOptions) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2NavigationCompletedEventArgs) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2NewWindowRequestedEventArgs3) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2WindowFeatures) == sizeof(void*));
 
 }  // namespace shell::platform::win32::wv2

@@ -77,6 +77,8 @@ using NavigationCompleted =
             ICoreWebView2NavigationCompletedEventArgs*>;
 using DocumentTitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandler,
                                      kIidDocumentTitleChangedHandler, ICoreWebView2*, IUnknown*>;
+using WindowCloseRequested = Handler<ICoreWebView2WindowCloseRequestedEventHandler,
+                                     kIidWindowCloseRequestedHandler, ICoreWebView2*, IUnknown*>;
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, kIidContentLoadingHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 using WebResourceRequested =

@@ -1,9 +1,9 @@
 // One WebView2 web view hosted in a top-level window: environment and controller creation through
 // our loader, the initialisation scripts and recovery from a crashed browser process (wv2.webview.cpp);
 // page calls in and replies out as web messages (wv2.transport.cpp); where the frames may go and
-// what opens outside (wv2.navigation.cpp); permission requests (wv2.permissions.cpp); the program's
-// own page when the window's page does not load (wv2.fallback.cpp); the local origin's files
-// (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp).
+// what opens outside (wv2.navigation.cpp); the popups a page asks for (wv2.popups.cpp); permission requests
+// (wv2.permissions.cpp); the program's own page when the window's page does not load (wv2.fallback.cpp); the
+// local origin's files (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp).
 #pragma once
 
 #include <windows.h>
@@ -21,6 +21,7 @@
 #include "platform/win32/win32_taskbar_badge.hpp"
 #include "platform/win32/wv2_handler.hpp"
 #include "platform/win32/wv2_loader.hpp"
+#include "platform/win32/wv2_popups.hpp"
 
 namespace shell::platform::win32 {
 
@@ -132,6 +133,7 @@ class WebViewHost {
   RECT client_{};                           // the part of the parent given to the page and the strip above it
   RECT bounds_{};                           // the page's part of it
   std::unique_ptr<OriginStrip> strip_;      // shown over documents of other origins
+  std::unique_ptr<Wv2Popups> popups_;       // the popup windows the pages asked for
   bool visible_ = true;
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
   ULONGLONG last_crash_ = 0;

@@ -21,7 +21,17 @@
 //   flood  <source URL>  <count>                        calls without the key, long names with escapes
 //   navigate_start  <URI>  <user 0|1>  <redirect 0|1>   a top-level navigation starts; logs if cancelled
 //   frame_navigate  <URI>                               a subframe's navigation starts; logs if cancelled
-//   new_window  <URI>  [<user 0|1>, default 1]
+//   new_window  <URI>  [<user 0|1>, default 1]  [<features: - none, or <w>x<h>: a size, every
+//               bar off>]  [<the asking frame's address; without it the request has no frame info>]
+//               The program may take the request's deferral, and hand over a web view of its own
+//               (put_NewWindow): logged with its scripts, its message handler and its window; the
+//               view then loads <URI> (a popup's view). The last such view is "the popup":
+//   popup_navigate  <URI>        a top-level navigation of the popup starts; logs if cancelled
+//   popup_close                  the popup's page calls window.close()
+//   popup_new_window  ...        a new-window request of the popup's page, as new_window's
+//   popup_title  <text>          the popup's document title becomes <text>
+//   popups                       logs the program's popup windows: count, then each one's frame,
+//                                owner, title, strip and visibility
 //   permission  <URI>  <kind number>
 //   crash  <kind number>
 //   fail  <web error status>  [<HTTP status>]   the last top-level navigation fails (with a
@@ -47,6 +57,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -367,19 +378,80 @@ class FakeTaskbarFactory final : public IClassFactory {
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 };
 
-class FakeNewWindowArgs final : public ComObject<StubNewWindowRequestedEventArgs<>, kIidArgs> {
+// The features a sized window.open reports: its size, and every bar off.
+class FakeWindowFeatures final : public ComObject<StubWindowFeatures<>, kIidWindowFeatures> {
  public:
-  FakeNewWindowArgs(std::string uri, bool user) : uri_(std::move(uri)), user_(user) {}
+  FakeWindowFeatures(UINT32 width, UINT32 height) : width_(width), height_(height) {}
+  HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* value) override { return *value = TRUE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Width(UINT32* value) override { return *value = width_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Height(UINT32* value) override { return *value = height_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayMenuBar(BOOL* value) override { return *value = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayStatus(BOOL* value) override { return *value = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayToolbar(BOOL* value) override { return *value = FALSE, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayScrollBars(BOOL* value) override { return *value = TRUE, S_OK; }
+
+ private:
+  UINT32 width_, height_;
+};
+
+class FakeFrameInfo final : public ComObject<StubFrameInfo<>, kIidFrameInfo> {
+ public:
+  explicit FakeFrameInfo(std::string source) : source_(std::move(source)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
+    return *out = co_string(widen(source_)), S_OK;
+  }
+
+ private:
+  std::string source_;
+};
+
+class FakeWebView;
+void handed_over(const std::string& uri, ICoreWebView2* view);
+
+class FakeNewWindowArgs final
+    : public ComObject<StubNewWindowRequestedEventArgs3<>, kIidNewWindowRequestedEventArgs3> {
+ public:
+  FakeNewWindowArgs(std::string uri, bool user, UINT32 width, UINT32 height, std::string frame)
+      : uri_(std::move(uri)), user_(user), width_(width), height_(height), frame_(std::move(frame)) {}
+  // The later interfaces only when the request tells its frame (as a newer engine's does).
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (frame_.empty() && (IsEqualIID(iid, kIidNewWindowRequestedEventArgs3) ||
+                           IsEqualIID(iid, kIidNewWindowRequestedEventArgs2))) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    if (IsEqualIID(iid, kIidNewWindowRequestedEventArgs2)) {
+      *out = static_cast<ICoreWebView2NewWindowRequestedEventArgs2*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     log("new_window " + uri_ + " handled " + (handled ? "1" : "0"));
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** out) override {
+    *out = width_ != 0 ? new FakeWindowFeatures(width_, height_) : nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo** out) override {
+    *out = new FakeFrameInfo(frame_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override;
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* view) override {
+    handed_over(uri_, view);
+    return S_OK;
+  }
 
  private:
   std::string uri_;
   BOOL user_;
+  UINT32 width_, height_;
+  std::string frame_;
 };
 
 class FakeDeferral final : public ComObject<StubDeferral<>, kIidArgs> {
@@ -393,6 +465,12 @@ class FakeDeferral final : public ComObject<StubDeferral<>, kIidArgs> {
  private:
   std::string what_;
 };
+
+HRESULT STDMETHODCALLTYPE FakeNewWindowArgs::GetDeferral(ICoreWebView2Deferral** out) {
+  log("new_window " + uri_ + " deferred");
+  *out = new FakeDeferral("new_window " + uri_);
+  return S_OK;
+}
 
 class FakePermissionArgs final : public ComObject<StubPermissionRequestedEventArgs<>, kIidArgs> {
  public:
@@ -425,22 +503,70 @@ class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<
   int kind_;
 };
 
-int g_parts_played = 0;  // scenario parts played so far, one per web view
-std::string g_bounds;    // the web view's last bounds, as "top,height" in the parent's client area
+int g_parts_played = 0;              // scenario parts played so far, one per web view
+HWND g_main = nullptr;               // the parent of the first web view: the main window
+std::vector<FakeWebView*> g_popups;  // the web views handed over for new windows, the last one last
+std::string g_bounds;  // the web view's last bounds, as "top,height" in the parent's client area
 
 class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
  public:
   explicit FakeWebView(HWND parent) : parent_(parent) {}
-  ~FakeWebView() override { release_handlers(); }
+  ~FakeWebView() override {
+    release_handlers();
+    std::erase(g_popups, this);
+  }
+
+  // Handed over for a new window: what the program put into it, and where it lives; then it loads
+  // the address asked for.
+  void handed_over(const std::string& uri) {
+    const auto style = GetWindowLongPtrW(parent_, GWL_STYLE);
+    log("new_window " + uri + " new view scripts " + std::to_string(scripts_.size()) + " message handler " +
+        (message_ != nullptr ? "1" : "0") + " close handler " + (close_requested_ != nullptr ? "1" : "0") +
+        " window caption " + ((style & WS_CAPTION) == WS_CAPTION ? "1" : "0") + " child " +
+        ((style & WS_CHILD) ? "1" : "0") + " owner " +
+        (GetWindow(parent_, GW_OWNER) == g_main && g_main != nullptr ? "main" : "other"));
+    g_popups.push_back(this);
+    start_navigation(uri);
+  }
+  // A new-window request of this view's page, as the scenario's step describes it.
+  void request_window(const std::vector<std::string>& step) {
+    if (popup_ == nullptr || step.size() < 2) return;
+    UINT32 width = 0;
+    UINT32 height = 0;
+    if (step.size() > 3 && step[3] != "-") {
+      width = static_cast<UINT32>(std::stoul(step[3]));
+      height = static_cast<UINT32>(std::stoul(step[3].substr(step[3].find('x') + 1)));
+    }
+    auto* args = new FakeNewWindowArgs(step[1], step.size() < 3 || step[2] == "1", width, height,
+                                       step.size() > 4 ? step[4] : "");
+    popup_->Invoke(this, args);
+    args->Release();
+  }
+  void popup_step(const std::vector<std::string>& step) {
+    const std::string& what = step[0];
+    if (what == "popup_new_window") {
+      request_window(step);
+    } else if (what == "popup_navigate" && step.size() == 2) {
+      start_navigation(step[1]);
+    } else if (what == "popup_close") {
+      log("popup_close");
+      if (close_requested_ != nullptr) close_requested_->Invoke(this, nullptr);
+    } else if (what == "popup_title" && step.size() == 2) {
+      title_ = step[1];
+      if (title_changed_ != nullptr) title_changed_->Invoke(this, nullptr);
+    }
+  }
 
   void release_handlers() {
     for (IUnknown* h : {static_cast<IUnknown*>(message_), static_cast<IUnknown*>(popup_),
                         static_cast<IUnknown*>(permission_), static_cast<IUnknown*>(failed_),
                         static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_),
                         static_cast<IUnknown*>(completed_), static_cast<IUnknown*>(title_changed_),
-                        static_cast<IUnknown*>(loading_), static_cast<IUnknown*>(resources_)}) {
+                        static_cast<IUnknown*>(loading_), static_cast<IUnknown*>(resources_),
+                        static_cast<IUnknown*>(close_requested_)}) {
       if (h != nullptr) h->Release();
     }
+    close_requested_ = nullptr;
     starting_ = nullptr;
     frame_starting_ = nullptr;
     completed_ = nullptr;
@@ -571,6 +697,9 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventToken* token) override {
     return keep(failed_, h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* h, EventToken* token) override {
+    return keep(close_requested_, static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(h), token);
   }
 
  private:
@@ -730,10 +859,54 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       auto* args = new FakeNavigationArgs("frame_navigation", step[1], false, false);
       frame_starting_->Invoke(this, args);
       args->Release();
-    } else if (what == "new_window" && popup_ != nullptr) {
-      auto* args = new FakeNewWindowArgs(step[1], step.size() < 3 || step[2] == "1");
-      popup_->Invoke(this, args);
-      args->Release();
+    } else if (what == "new_window") {
+      request_window(step);
+    } else if (what.rfind("popup_", 0) == 0) {
+      if (!g_popups.empty()) {
+        FakeWebView* popup = g_popups.back();
+        popup->AddRef();
+        popup->popup_step(step);
+        popup->Release();
+      } else {
+        log(what + " without a popup");
+      }
+    } else if (what == "popups") {
+      std::vector<HWND> windows;
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND hwnd, LPARAM found) {
+            wchar_t name[64] = {};
+            GetClassNameW(hwnd, name, 64);
+            if (std::wstring(name) == L"ShellPopupWindow" && IsWindowVisible(hwnd))
+              reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&windows));
+      log("popups " + std::to_string(windows.size()));
+      for (HWND hwnd : windows) {
+        wchar_t title[128] = {};
+        GetWindowTextW(hwnd, title, 128);
+        const auto style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        HWND strip = FindWindowExW(hwnd, nullptr, L"ShellOriginStrip", nullptr);
+        wchar_t text[256] = {};
+        if (strip != nullptr) GetWindowTextW(strip, text, 256);
+        RECT rect{};
+        GetWindowRect(hwnd, &rect);
+        RECT owner{};
+        GetWindowRect(parent_, &owner);
+        const bool centred = std::abs((rect.left + rect.right) - (owner.left + owner.right)) <= 2 &&
+                             std::abs((rect.top + rect.bottom) - (owner.top + owner.bottom)) <= 2;
+        log("popup title " + narrow(title) + " caption " + ((style & WS_CAPTION) == WS_CAPTION ? "1" : "0") +
+            " thickframe " + ((style & WS_THICKFRAME) ? "1" : "0") + " owner " +
+            (GetWindow(hwnd, GW_OWNER) == parent_ ? "main" : "other") + " size " +
+            std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top) +
+            " centred " + (centred ? "1" : "0") + " strip " +
+            (strip == nullptr         ? "none"
+             : IsWindowVisible(strip) ? "shown"
+                                      : "hidden") +
+            " text " + narrow(text) + " button " +
+            (FindWindowExW(strip, nullptr, L"BUTTON", nullptr) != nullptr ? "1" : "0"));
+      }
     } else if (what == "permission" && permission_ != nullptr) {
       auto* args = new FakePermissionArgs(step[1], std::stoi(step[2]));
       permission_->Invoke(this, args);
@@ -862,6 +1035,7 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   ICoreWebView2DocumentTitleChangedEventHandler* title_changed_ = nullptr;
   ICoreWebView2ContentLoadingEventHandler* loading_ = nullptr;
   ICoreWebView2WebResourceRequestedEventHandler* resources_ = nullptr;
+  ICoreWebView2WindowCloseRequestedEventHandler* close_requested_ = nullptr;
   std::string filter_;  // the program's resource filter, without its final "*"
   UINT64 last_id_ = 0;  // the last top-level navigation's id
 };
@@ -912,10 +1086,15 @@ HWND make_engine_window(HWND parent) {
                          nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+void handed_over(const std::string& uri, ICoreWebView2* view) {
+  static_cast<FakeWebView*>(view)->handed_over(uri);
+}
+
 class FakeController final : public ComObject<StubController<>, kIidController> {
  public:
-  explicit FakeController(HWND parent)
-      : view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {}
+  explicit FakeController(HWND parent) : view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {
+    if (g_main == nullptr) g_main = parent;
+  }
   ~FakeController() override {
     if (view_ != nullptr) view_->Release();
     if (engine_ != nullptr) DestroyWindow(engine_);

@@ -280,8 +280,41 @@ class StubNewWindowRequestedEventArgs : public Interface {
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* /*user*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDeferral(IUnknown** /*deferral*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** /*features*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** /*features*/) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <typename Interface = ICoreWebView2NewWindowRequestedEventArgs3>
+class StubNewWindowRequestedEventArgs3 : public StubNewWindowRequestedEventArgs<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* /*name*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_OriginalSourceFrameInfo(ICoreWebView2FrameInfo** /*frame*/) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <typename Interface = ICoreWebView2FrameInfo>
+class StubFrameInfo : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* /*name*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* /*source*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2WindowFeatures>
+class StubWindowFeatures : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_HasPosition(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Left(UINT32* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Top(UINT32* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Height(UINT32* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Width(UINT32* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayMenuBar(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayStatus(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayToolbar(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShouldDisplayScrollBars(BOOL* /*value*/) override { return E_NOTIMPL; }
 };
 
 template <typename Interface = ICoreWebView2NavigationStartingEventArgs>

@@ -6,7 +6,8 @@ view in the same environment, in a framed window of its own owned by the main wi
 it, the program's strip at its top), with no page script and no message handler; the view is handed
 over, then the deferral completes. The popup's top frame goes to https only; its page's
 window.close() closes it, and so do a new document of the main window and the main window's close;
-at most three are open. A request without a size opens outside, one without a gesture gets
+at most three are open; a blank popup may be sent to its address afterwards; the popup's own
+requests follow the same rule. A request without a size opens outside, one without a gesture gets
 nothing, and one from a foreign frame of the service's page opens outside.
 
 Usage: popups_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <work folder>
@@ -49,8 +50,9 @@ popups
 commit\t{ORIGIN}/other
 sleep\t500
 popups
-new_window\thttps://idp.example/last\t1\t400x400
+new_window\tabout:blank\t1\t400x400
 sleep\t600
+popup_navigate\thttps://idp.example/last
 popups
 call\t{ORIGIN}/other\tclose_window\t{{}}\tvalid
 """
@@ -157,6 +159,13 @@ def main():
     opened = open(opened_path).read().split() if os.path.exists(opened_path) else []
     expect(opened == ["https://idp.example/help", "https://example.com/x", "https://idp.example/a"],
            f"opened outside: {opened}, not the popup's own request, the one without features and the foreign frame's")
+    # The reservation: a blank popup of the service's, sent to the provider's page afterwards.
+    expect("new_window about:blank deferred" in log and "navigation about:blank cancel 0" in log
+           and "navigation https://idp.example/last cancel 0" in log,
+           "a blank popup was not made, or not let go to the address set afterwards")
+    last = log[popups[-1] + 1] if popups else ""
+    expect(re.search(r" size 4\d\dx4\d\d .*strip shown text https://idp\.example ", last) is not None,
+           f"the reserved popup's window: {last!r}")
     # The main window's close closes the popup, then its own web view.
     closing = next((i for i, line in enumerate(log) if line.startswith("call ") and " close_window " in line), len(log))
     closes = [line for line in log[closing:] if line == "close"]

@@ -23,6 +23,9 @@ import time
 CLIENT_STATE = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 ORIGIN = "https://chat.velmoran.com"
 IDP = "https://idp.example/authorize?client=chat"
+# The requests that open outside are more than a second apart (one a second at most), and the
+# lines that must be in the log come more than a second after a burst (page-caused lines are ten
+# a second at most).
 SCENARIO = f"""\
 new_window\t{IDP}\t1\t500x600
 sleep\t600
@@ -34,7 +37,7 @@ popup_title\tSign in to Idp
 popups
 popup_new_window\thttps://idp.example/help\t1\t500x600
 popup_close
-sleep\t900
+sleep\t1200
 popups
 new_window\thttps://example.com/x\t1
 sleep\t1100
@@ -45,7 +48,7 @@ new_window\thttps://idp.example/1\t1\t500x600\t{ORIGIN}/frame
 new_window\thttps://idp.example/2\t1\t500x600
 new_window\thttps://idp.example/3\t1\t500x600
 new_window\thttps://idp.example/4\t1\t500x600
-sleep\t600
+sleep\t1200
 popups
 commit\t{ORIGIN}/other
 sleep\t500

@@ -1,6 +1,7 @@
 ; The per-user installer of Velmoran Chat: no administrator rights; the program under the user's
 ; local programs folder, a Start-menu shortcut, and an uninstaller in the user's list of programs.
-; Built by CMake with makensis: -DEXE=<velmoran-chat.exe> -DICON=<.ico> -DLICENSE=<LICENSE> -DOUT=<installer.exe>.
+; Built by CMake with makensis: -DEXE=<velmoran-chat.exe> -DICON=<.ico> -DLICENSE=<LICENSE> -DOUT=<installer.exe>,
+; and -DSIGN=<script> when the build signs: the script signs the file it is given in place.
 ; An upgrade goes to the folder of the first install (its uninstall entry's InstallLocation); a
 ; running copy of the program is asked to be closed first (silent installs fail instead, with
 ; exit status 2, and change nothing).
@@ -22,6 +23,13 @@ SetCompressor /SOLID lzma
 ; version value, "ClientState" the folder the program itself looks up.
 !define RUNTIME_CLIENTS "Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 !define RUNTIME_STATE "Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+
+; Authenticode: the uninstaller as makensis writes it (the signed copy is what WriteUninstaller puts
+; on disk), and the installer once it is complete.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 Name "${NAME}"
 OutFile "${OUT}"

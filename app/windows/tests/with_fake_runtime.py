@@ -4,7 +4,8 @@ finds through the registry like the real one. The fake logs what the program ask
 and plays the page's part from a scenario; this checks the program's side: the loader's call, the
 scripts before the first navigation, the frameless client area, page calls admitted and refused
 with their replies as data (a move-drag among them, which must not hold up the calls after it), new-window and permission requests, recovery from a crashed browser
-process, and exit status 0 when the window is closed from the page.
+process, the taskbar overlay (after the taskbar's word that the window's button exists, and at the
+window's DPI), and exit status 0 when the window is closed from the page.
 
 The program runs from a folder of its own where DLLs are planted under the names of system DLLs
 that are not among the system's known DLLs: none of them may load. With --small-screen, only the
@@ -98,6 +99,21 @@ fail\t0\t403
 fail\t0\t429
 fail\t15
 sleep\t300
+call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
+"""
+
+# The unread count before and after the taskbar makes the window's button, a button made anew, and
+# the window's DPI changing to 144.
+BADGE_SCENARIO = f"""\
+title\t(3) Velmoran Chat
+sleep\t300
+taskbar_button_created
+title\t(12) Velmoran Chat
+taskbar_button_created
+dpi\t144
+title\t(1) Velmoran Chat
+title\tVelmoran Chat
+taskbar_button_created
 call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 """
 
@@ -281,9 +297,6 @@ def main():
            f"the tries do not load the start address: {tries}")
     expect(log.count("commit https://chat.velmoran.com/") == 1 and index("commit https://chat.velmoran.com/") > index("online"),
            "the chat did not come back in the same window once the network did")
-    overlays = [line for line in log if line.startswith("overlay")]
-    expect(overlays == ["overlay 16x16 3 unread messages", "overlay 16x16 1 unread message", "overlay none"],
-           f"the taskbar overlay did not follow the unread count: {overlays}")
 
     def run(name, scenario, **extra):
         with open(scenario_path, "w") as f:
@@ -303,6 +316,34 @@ def main():
     expect(not any(line.startswith("navigate https://shell.localhost/") for line in log)
            and "showing the program's own page" not in errors.stderr,
            "a download, an HTTP error or a failed redirect brought the program's offline page")
+
+    # The taskbar overlay: a count asked for before the taskbar has made the window's button is set
+    # once it has (Wine's desktop never tells it: only the fake's step does); each time the taskbar
+    # makes the button anew (it started again) the count is set again; drawn at the small-icon
+    # size of the window's DPI, again when that changes.
+    badge, log = run("badge", BADGE_SCENARIO)
+    expect(badge.returncode == 0, f"badge run: exit status {badge.returncode}")
+    overlays = [line for line in log if line.startswith("overlay")]
+    expect(overlays == ["overlay 16x16 3 unread messages", "overlay 16x16 12 unread messages",
+                        "overlay 16x16 12 unread messages", "overlay 24x24 12 unread messages",
+                        "overlay 24x24 1 unread message", "overlay none"],
+           f"the taskbar overlay did not follow the count, the taskbar's button and the DPI: {overlays}")
+    made = [i for i, line in enumerate(log) if line == "taskbar button created"]
+    expect(len(made) == 3 and index("overlay") > made[0] and log[made[1] + 1:made[1] + 2] == ["overlay 16x16 12 unread messages"],
+           f"an overlay before the taskbar made the window's button, or not set again on a new one: {log}")
+
+    # Started at 144 DPI (the system's setting, read at start): the overlay is 24 pixels.
+    subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                    "/d", "144", "/f"], env=env, capture_output=True, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+    scaled, log = run("badge at 144 DPI", f"title\t(2) Velmoran Chat\ntaskbar_button_created\n"
+                      f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
+    subprocess.run(["wine", "reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f"], env=env,
+                   capture_output=True, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+    overlays = [line for line in log if line.startswith("overlay")]
+    expect(scaled.returncode == 0 and overlays == ["overlay 24x24 2 unread messages"],
+           f"at 144 DPI: exit status {scaled.returncode}, overlays {overlays}, not one of 24x24")
 
     # The window is asked to close while the microphone question is open: the question's answer
     # finds the web view gone, and the page gets a refusal; the program ends normally.

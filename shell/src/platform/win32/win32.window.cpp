@@ -161,6 +161,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
       {work.left, work.top, work.right - work.left, work.bottom - work.top},
       {now.left, now.top, sized.right - sized.left, sized.bottom - sized.top}, config.center);
   SetWindowPos(hwnd, nullptr, placed.x, placed.y, placed.width, placed.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  TaskbarBadge::accept_button_created(hwnd);
   if (!config.closable) EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   if (spec.context != nullptr && spec.context->default_window_icon) {
     self->icon_ = make_icon(*spec.context->default_window_icon);
@@ -301,6 +302,11 @@ LRESULT CALLBACK Win32Window::edge_proc(HWND hwnd, UINT message, WPARAM wparam, 
 }
 
 LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != 0 && message == TaskbarBadge::button_created_message()) {
+    // The taskbar made the window's button (again, when the taskbar itself started again).
+    if (web_) web_->taskbar_button_created();
+    return 0;
+  }
   switch (message) {
     case WM_NCCALCSIZE:
       if (!decorated_ && wparam == TRUE) {
@@ -344,6 +350,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (LOWORD(wparam) != WA_INACTIVE && web_ && web_->focus()) return 0;
       break;
     case WM_DPICHANGED: {
+      if (web_) web_->dpi_changed(LOWORD(wparam));
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -1,7 +1,7 @@
 // Unread attention on Windows: the unread count the page shows in its document title
 // (core/unread_count.hpp) is the overlay badge on the window's taskbar button, and the button
 // flashes when the count rises while the window is not in the foreground. The window's title stays
-// the program's own.
+// the program's own. The window passes on the taskbar's word that its button exists and its DPI.
 #include <windows.h>
 
 #include "core/unread_count.hpp"
@@ -19,6 +19,14 @@ void WebViewHost::on_title_changed(IUnknown*) {
   if (unread > unread_ && GetForegroundWindow() != parent_) TaskbarBadge::flash(parent_);
   unread_ = unread;
   badge_.show(parent_, unread);
+}
+
+void WebViewHost::taskbar_button_created() {
+  badge_.button_created(parent_);
+}
+
+void WebViewHost::dpi_changed(UINT dpi) {
+  badge_.dpi_changed(parent_, dpi);
 }
 
 }  // namespace shell::platform::win32

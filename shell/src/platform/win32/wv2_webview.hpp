@@ -50,6 +50,9 @@ class WebViewHost {
   Result<> post_json(const std::string& json);
   Result<> open_devtools();
   [[nodiscard]] HWND parent() const { return parent_; }
+  // The taskbar made the parent's button (anew); the parent's DPI is now `dpi` (wv2.attention.cpp).
+  void taskbar_button_created();
+  void dpi_changed(UINT dpi);
 
  private:
   WebViewHost(HWND parent, WindowEvents& events, Backend& backend)

@@ -46,6 +46,8 @@
 //                                asked to close, then the question is answered yes
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
 // times (with ERROR_INVALID_STATE).
+//   taskbar_button_created   the taskbar tells the parent window it has made its button
+//   dpi  <dpi>                   the parent window is told its DPI is now <dpi>
 //   iconic            logs whether the parent window is minimised
 //   zoomed            logs whether the parent window is maximised
 //   window            logs the parent window's title, size of its big icon, and frame styles
@@ -1016,6 +1018,19 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       SetForegroundWindow(parent_);
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
+    } else if (what == "taskbar_button_created") {
+      // As the taskbar tells a window it has made its button (again, once the taskbar has started
+      // anew).
+      log("taskbar button created");
+      PostMessageW(parent_, RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+    } else if (what == "dpi" && step.size() == 2) {
+      // The window is told its DPI changed (moved to another monitor), with its own place as the
+      // suggested one.
+      const auto dpi = static_cast<WORD>(std::stoi(step[1]));
+      log("dpi " + step[1]);
+      RECT rect{};
+      GetWindowRect(parent_, &rect);
+      SendMessageW(parent_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rect));
     }
   }
 

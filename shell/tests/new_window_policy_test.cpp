@@ -110,6 +110,36 @@ TEST(NewWindowPolicy, WhichFeaturesAskForAPopup) {
   EXPECT_TRUE(asks_for_popup(f));
 }
 
+// What WebKitGTK reports for each shape of window.open from a 1280×800 window (seen in the
+// end-to-end fixture; "popup" alone is given 500×650 by the backend's page script first).
+TEST(NewWindowPolicy, WhatAReportedWindowAsksFor) {
+  struct Case {
+    const char* features;
+    ReportedWindow reported;
+    std::optional<int> width;  // and a popup; none: a tab, outside
+    std::optional<int> height;
+  };
+  const Case cases[] = {
+      {"(none)", {1280, 800, 1280, 800, true}, {}, {}},
+      {"popup", {500, 650, 1280, 800, true}, 500, 650},
+      {"width=500,height=600", {500, 600, 1280, 800, true}, 500, 600},
+      {"width=500", {500, 800, 1280, 800, true}, 500, 800},
+      {"about:blank, width=500,height=600", {500, 600, 1280, 800, true}, 500, 600},
+      {"width=1280,height=800 (the opener's size)", {1280, 800, 1280, 800, true}, {}, {}},
+      {"toolbar=yes", {1280, 800, 1280, 800, true}, {}, {}},
+      {"popup=no", {1280, 800, 1280, 800, true}, {}, {}},
+      {"noopener", {1280, 800, 1280, 800, false}, {}, {}},
+      {"noopener,width=500,height=600", {500, 600, 1280, 800, false}, {}, {}},
+      {"no geometry at all", {0, 0, 1280, 800, true}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const RequestedFeatures features = reported_features(c.reported);
+    EXPECT_EQ(features.width, c.width) << c.features;
+    EXPECT_EQ(features.height, c.height) << c.features;
+    EXPECT_EQ(asks_for_popup(features), c.width.has_value()) << c.features;
+  }
+}
+
 TEST(NewWindowPolicy, APopupGoesToHttpsPagesOnly) {
   for (const char* url :
        {"https://idp.example/login", "https://chat.example/callback?code=1", "about:blank"}) {

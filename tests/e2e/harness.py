@@ -34,6 +34,7 @@ class Fixture:
         self.seen = 0  # reports before this index have been read
         self.actions = []  # for the page to fetch from /next
         self.clips = None  # the folder /clips/ serves, once a test has made the clips
+        self.requests = []  # (port, path) of every GET, in the order they came
         fixture = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -51,6 +52,8 @@ class Fixture:
                 self.wfile.write(body)
 
             def do_GET(self):
+                with fixture.condition:
+                    fixture.requests.append((self.server.server_address[1], self.path))
                 if self.path == "/titlebar.js":  # the program's own title-bar script, for tick.html
                     with open(TITLEBAR_SCRIPT, "rb") as script:
                         self.send_body(script.read(), "text/javascript")

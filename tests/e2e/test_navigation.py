@@ -136,6 +136,32 @@ class Navigation(ProgramTestCase):
                          {"token": "t-reserved", "origin": f"https://127.0.0.1:{self.port + 2}"})
         wait_until(lambda: not self.popup_windows(), 10, "the popup to close")
 
+    def test_only_a_popup_with_its_opener_opens_in_the_program(self):
+        # window.open with only "popup": a popup of the program, its opener kept. Without features,
+        # or with a size but "noopener" (nothing could be handed back): outside, and the view made
+        # for it before the engine told its features loads nothing (the provider hears nothing).
+        for shape, inside in (("popup", True), ("none", False), ("noopener", False)):
+            self.fixture.drain()
+            self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/shapes.html?{shape}")
+            page = self.fixture.wait_for("shapes-page", 20)
+            wait_until(lambda: not self.popup_windows(), 10, "the last popup to close with its opener")
+            time.sleep(1.1)  # the limit of one a second on what opens outside
+            before, requests = len(opened(self.home)), len(self.fixture.requests)
+            button = page[shape]
+            self.click(button["x"] + button["w"] / 2, button["y"] + button["h"] / 2)
+            address = f"https://127.0.0.1:{self.port + 2}/signin.html?stay=1&shape={shape}"
+            if inside:
+                self.assertEqual(self.fixture.wait_for("provider", 15)["opener"], True, shape)
+                wait_until(self.popup_windows, 10, "the popup window")
+                self.assertEqual(opened(self.home)[before:], [], shape)
+            else:
+                wait_until(lambda: len(opened(self.home)) > before, 10, f"{shape}: the address to go outside")
+                self.assertEqual(opened(self.home)[before:], [address], shape)
+                time.sleep(1.0)
+                self.assertEqual(self.popup_windows(), [], shape)
+                self.assertNotIn((self.port + 2, address.split(str(self.port + 2))[1]),
+                                 self.fixture.requests[requests:], shape)
+
     def test_a_stranger_or_a_script_without_a_click_gets_no_popup(self):
         # A foreign frame in the service page, clicked: no window of the program (the address may go
         # outside, as any other new window does). The service's script without a click: nothing.

@@ -23,6 +23,15 @@ bool asks_for_popup(const RequestedFeatures& f) {
   return !(f.toolbar && f.location_bar) || !f.menu_bar || !f.status_bar || !f.scrollbars || !f.resizable;
 }
 
+RequestedFeatures reported_features(const ReportedWindow& r) {
+  RequestedFeatures features;
+  if (!r.keeps_opener || r.width <= 0 || r.height <= 0) return features;
+  if (r.width == r.opener_width && r.height == r.opener_height) return features;
+  features.width = r.width;
+  features.height = r.height;
+  return features;
+}
+
 NewWindow decide_new_window(const NavigationRules& rules, const NewWindowRequest& request,
                             NewWindowLimiter& limiter, std::int64_t now_ms) {
   if (!request.user_gesture) return NewWindow::refuse;

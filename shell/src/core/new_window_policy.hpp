@@ -37,6 +37,27 @@ struct RequestedFeatures {
 // "popup" feature, or any bar turned off (which is what features such as "width=500" imply).
 bool asks_for_popup(const RequestedFeatures& features);
 
+// What an engine that tells a new window's features only through the new window it reports
+// (WebKitGTK: the window properties of the new view, once it is ready to show) says of a request.
+// That report cannot tell every request apart: a window.open without features, one with only the
+// "popup" feature, "popup=no", "toolbar=yes" and a size equal to the opener's own all report the
+// opener's size and the same bars, so only a size other than the opener's is known to be asked (the
+// backend's page script gives a bare "popup" a size for this). A request with "noopener" has no
+// opener to hand anything back to: the engine starts the new view's own navigation before it is
+// ready, where a view with an opener waits for the opener to send it.
+struct ReportedWindow {
+  int width = 0;  // the size the engine reports for the new window (0 when it reports none)
+  int height = 0;
+  int opener_width = 0;  // the size of the window that asked
+  int opener_height = 0;
+  bool keeps_opener = true;  // false when the new view navigates on its own (noopener)
+};
+
+// The features such a report stands for: a size (and with it a popup, by asks_for_popup) when one
+// other than the opener's is reported and the new window keeps its opener; none otherwise (a tab,
+// which opens outside).
+RequestedFeatures reported_features(const ReportedWindow& reported);
+
 struct NewWindowRequest {
   std::string_view url;         // the address asked for; empty or "about:blank" when reserved first
   std::string_view opener_url;  // the address of the document that asks; empty when it cannot be told

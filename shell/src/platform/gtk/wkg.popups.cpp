@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/new_window_policy.hpp"
+#include "core/origin_strip.hpp"
 #include "core/page_log.hpp"
 #include "core/page_message.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
@@ -8,6 +9,9 @@
 #include "platform/gtk/wkg_webview.hpp"
 
 namespace shell::platform::gtk {
+
+extern const std::string_view kPopupFeatures;  // wkg_popup_features.js
+
 namespace {
 
 std::int64_t now_ms() {
@@ -27,25 +31,26 @@ std::string opener_of(WebKitURIRequest* request) {
   return referer != nullptr ? referer : "";
 }
 
-// The features a request asked for, as far as this engine tells them. It reports every bar as off
-// and the opener's window size for a window.open without features, the same as for the bare "popup"
-// feature; only a size other than the opener's own is known to be asked. So a popup here is a
-// request with an explicit size; one without (or with only "popup") is treated as a new tab.
+// The features a request asked for, as far as this engine tells them (core: reported_features).
 detail::RequestedFeatures features_of(WebKitWebView* view, WebKitWebView* opener) {
   WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(properties, &geometry);
-  int opener_width = 0;
-  int opener_height = 0;
+  detail::ReportedWindow reported{geometry.width, geometry.height, 0, 0, true};
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(opener));
-  if (GTK_IS_WINDOW(top)) gtk_window_get_size(GTK_WINDOW(top), &opener_width, &opener_height);
-  detail::RequestedFeatures features;
-  if (geometry.width > 0 && geometry.height > 0 &&
-      (geometry.width != opener_width || geometry.height != opener_height)) {
-    features.width = geometry.width;
-    features.height = geometry.height;
-  }
-  return features;
+  if (GTK_IS_WINDOW(top))
+    gtk_window_get_size(GTK_WINDOW(top), &reported.opener_width, &reported.opener_height);
+  // A view with an opener has no address yet when it is ready: its opener sends it one afterwards.
+  const char* uri = webkit_web_view_get_uri(view);
+  reported.keeps_opener = uri == nullptr || *uri == '\0';
+  return detail::reported_features(reported);
+}
+
+// What a view that is going away is asked to load: nothing.
+gboolean refuse_everything(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType,
+                           gpointer) {
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 }  // namespace
@@ -60,6 +65,13 @@ WkgPopups::WkgPopups(WebKitWebView* view, GtkWindow* window, detail::NavigationR
       backend_(&backend),
       notifications_(&notifications),
       launcher_(&launcher) {
+  // In the window's own documents only, in every frame (a same-origin frame may open a popup).
+  const std::string source = detail::only_in_own_origins(rules_, kPopupFeatures);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+  webkit_user_script_unref(script);
   g_signal_connect(view, "create", G_CALLBACK(&WkgPopups::on_create), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&WkgPopups::on_opener_load), this);
 }
@@ -73,6 +85,7 @@ WkgPopups::~WkgPopups() {
 
 void WkgPopups::Popup::destroy(WkgPopups* owner) {
   g_signal_handlers_disconnect_by_data(view, owner);
+  drop_held();
   if (reserve_timeout != 0) g_source_remove(reserve_timeout);
   reserve_timeout = 0;
   menu.reset();
@@ -87,6 +100,13 @@ void WkgPopups::Popup::destroy(WkgPopups* owner) {
   strip.reset();
   g_object_unref(view);
   view = nullptr;
+}
+
+void WkgPopups::Popup::drop_held() {
+  if (held == nullptr) return;
+  webkit_policy_decision_ignore(held);
+  g_object_unref(held);
+  held = nullptr;
 }
 
 WkgPopups::Popup* WkgPopups::find(WebKitWebView* view) {
@@ -179,6 +199,11 @@ void WkgPopups::on_ready(WebKitWebView* view, gpointer data) {
   if (detail::asks_for_popup(features)) {
     popup->features = features;
     if (!popup->reserved) self->show(*popup, features);
+    if (popup->held != nullptr) {
+      webkit_policy_decision_use(popup->held);
+      g_object_unref(popup->held);
+      popup->held = nullptr;
+    }
     return;
   }
   // Not a popup after all (a window.open without features): what any other such request gets.
@@ -284,6 +309,13 @@ gboolean WkgPopups::on_decide(WebKitWebView* view, WebKitPolicyDecision* decisio
   const std::string url = request_url(request);
   const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
   Popup* popup = self->find(view);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && popup != nullptr && !popup->features &&
+      !popup->reserved && popup->held == nullptr && detail::frame_may_load(url)) {
+    // Not known yet to be a popup: nothing is loaded (nor any cookie sent) until the engine has said
+    // what was asked for; let through then, or dropped with the view.
+    popup->held = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    return TRUE;
+  }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && popup != nullptr && popup->reserved &&
       url != "about:blank") {
     // A reserved popup's first address: shown if its sender is of the window's own origin.
@@ -340,8 +372,12 @@ void WkgPopups::close(WebKitWebView* view, const char* why) {
   if (why != nullptr && popup->window != nullptr) {
     detail::page_log("shell: closed a popup window (" + std::string(why) + ")");
   }
-  // Out of sight now, destroyed once the engine's signal that led here has returned.
+  // Out of sight now, destroyed once the engine's signal that led here has returned; it loads
+  // nothing more meanwhile.
   g_signal_handlers_disconnect_by_data(popup->view, this);
+  popup->drop_held();
+  g_signal_connect(popup->view, "decide-policy", G_CALLBACK(&refuse_everything), nullptr);
+  webkit_web_view_stop_loading(popup->view);
   if (popup->reserve_timeout != 0) g_source_remove(popup->reserve_timeout);
   popup->reserve_timeout = 0;
   if (popup->window != nullptr) gtk_widget_hide(popup->window);

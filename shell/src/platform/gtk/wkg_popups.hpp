@@ -66,11 +66,14 @@ class WkgPopups {
     guint reserve_timeout = 0;
     std::optional<detail::RequestedFeatures> features;  // known once the engine says the view is ready
     GtkWidget* window = nullptr;                        // made once it is ready and not reserved
+    WebKitPolicyDecision* held = nullptr;  // its first navigation, held until it is known to be a popup
     std::unique_ptr<GtkOriginStrip> strip;
     std::unique_ptr<WkgDownloads> downloads;
     std::unique_ptr<WkgContextMenu> menu;
     // Lets go of the window and the view (and what watches them).
     void destroy(WkgPopups* owner);
+    // Refuses the held navigation, if any.
+    void drop_held();
   };
 
   static GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpointer self);

@@ -8,16 +8,21 @@
 // for new windows follow the same rule; its downloads follow the window's rule (a WkgDownloads of
 // its own); it asks for no permission and no full screen.
 //
-// The engine tells a request's window features only after the new view is made: a request the rule
-// would give a popup gets a hidden view first, and when the engine says it is ready, a popup window
-// (features that ask for one) or, without such features, the address outside and the view dropped.
+// The engine tells a request's window features only after the new view is made, and only as the
+// new window's properties (core: reported_features): a request the rule would give a popup gets a
+// hidden view first, whose navigations are held, and when the engine says it is ready, a popup
+// window (features that ask for one) or, without such features, the address outside and the view
+// dropped, having loaded nothing. A bare "popup" feature would look like no features at all there,
+// so a page script (wkg_popup_features.js, in the window's own documents) gives it a size.
 // The asker is named by the request's Referer; a blank popup has none, so it is reserved: shown
 // only when the first address it is sent to comes from the window's own origin (the Referer of that
 // navigation), dropped when it comes from another or none comes within a few seconds.
 //
 // A popup closes when its page closes it, when the user closes it, and when the document that
 // opened it goes away: the opener's top frame commits another document, the opener closes, or the
-// window closes (this object goes).
+// window closes (this object goes). A popup that a same-origin frame opened stays when only that
+// frame navigates or is removed: this engine's API (outside the web process) names neither the frame
+// that asked nor when a frame's document goes.
 #pragma once
 
 #include <gtk/gtk.h>

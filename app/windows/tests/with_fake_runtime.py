@@ -229,7 +229,8 @@ def main():
     expect(f"permission {ORIGIN}/ 3 state 2" in log, "geolocation not denied")
     expect("permission https://evil.example/ 4 state 2" in log, "notifications for another origin not denied")
     expect(f"permission {ORIGIN}/ 7 state 1" in log, "several downloads in a row not allowed for the service origin")
-    expect("permission https://evil.example/ 7 state 2" in log, "several downloads in a row allowed for another origin")
+    expect("permission https://evil.example/ 7 state 0" in log,
+           "several downloads in a row from another origin not left to the engine's question")
     # A foreign top document (a sign-in page): the program's strip above the page names its origin
     # and offers the way back, and the page gets the rest; gone again for the service's document.
     strips = [line for line in log if line.startswith("strip ")]

@@ -67,11 +67,14 @@ PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind 
   if (loading || origin.empty() || origin == "null") return PermissionAnswer::deny;
   switch (kind) {
     case PermissionKind::notifications:
-    case PermissionKind::multiple_downloads:
-      // Notifications from the window's own page (the service) are expected of a chat client, and
-      // so is saving several attachments in a row.
+      // Notifications from the window's own page (the service) are expected of a chat client.
       return !rules.home_origin.empty() && origin == rules.home_origin ? PermissionAnswer::allow
                                                                        : PermissionAnswer::deny;
+    case PermissionKind::multiple_downloads:
+      // So is saving several attachments in a row; any other page gets the engine's own question
+      // to the user, as a browser would ask.
+      return !rules.home_origin.empty() && origin == rules.home_origin ? PermissionAnswer::allow
+                                                                       : PermissionAnswer::engine_asks;
     case PermissionKind::microphone:
     case PermissionKind::camera:
       // The user decides, once per origin and run, for the window's own page; a foreign document

@@ -61,7 +61,9 @@ bool may_enter_fullscreen(const NavigationRules& rules, std::string_view top_doc
                           std::int64_t ms_since_press);
 
 enum class PermissionKind { notifications, microphone, camera, multiple_downloads, other };
-enum class PermissionAnswer { allow, deny, ask_user };
+// `engine_asks`: the engine's own question decides (only where the engine has one: WebView2 asks
+// the user before a page of another origin saves several files in a row).
+enum class PermissionAnswer { allow, deny, ask_user, engine_asks };
 
 // A permission request of a document of `origin` (serialised, "null" for opaque). `loading`: a new
 // top-level document is on its way and not yet committed, so the asker may be leaving; refuse.

@@ -11,11 +11,12 @@ WkgPermissions::WkgPermissions(WebKitWebView* view, GtkWindow* window, const Wkg
   // The engine answers a page's request for notifications from what it was told at the start (it
   // asks nothing later): the window's own origin is told the rule's answer up front.
   const std::string& home = navigation.rules().home_origin;
-  if (!home.empty() && detail::decide_permission(navigation.rules(), detail::PermissionKind::notifications, home,
-                                                 false) == detail::PermissionAnswer::allow) {
+  if (!home.empty() && detail::decide_permission(navigation.rules(), detail::PermissionKind::notifications,
+                                                 home, false) == detail::PermissionAnswer::allow) {
     WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(home.c_str());
     GList* allowed = g_list_append(nullptr, origin);
-    webkit_web_context_initialize_notification_permissions(webkit_web_view_get_context(view), allowed, nullptr);
+    webkit_web_context_initialize_notification_permissions(webkit_web_view_get_context(view), allowed,
+                                                           nullptr);
     g_list_free(allowed);
     webkit_security_origin_unref(origin);
   }
@@ -36,10 +37,12 @@ gboolean WkgPermissions::on_permission(WebKitWebView*, WebKitPermissionRequest* 
   } else if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     kind = detail::PermissionKind::microphone;  // and perhaps the camera: one question for both
   }
-  const auto answer = detail::decide_permission(self->navigation_->rules(), kind, origin, self->navigation_->loading());
+  const auto answer =
+      detail::decide_permission(self->navigation_->rules(), kind, origin, self->navigation_->loading());
   if (answer == detail::PermissionAnswer::allow) {
     webkit_permission_request_allow(request);
-  } else if (answer == detail::PermissionAnswer::deny) {
+  } else if (answer == detail::PermissionAnswer::deny || answer == detail::PermissionAnswer::engine_asks) {
+    // The engine here has no question of its own to leave it to.
     webkit_permission_request_deny(request);
   } else if (auto known = self->media_answers_.find(origin); known != self->media_answers_.end()) {
     known->second ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
@@ -57,8 +60,9 @@ void WkgPermissions::ask(WebKitPermissionRequest* request, const std::string& or
       if (auto known = media_answers_.find(origin); known != media_answers_.end()) {
         allow = known->second;
       } else {
-        GtkWidget* dialog = gtk_message_dialog_new(window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                   "Allow %s to use your microphone and camera?", origin.c_str());
+        GtkWidget* dialog =
+            gtk_message_dialog_new(window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                   "Allow %s to use your microphone and camera?", origin.c_str());
         gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT,
                                nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);

@@ -27,6 +27,10 @@ void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args)
       : kind == kPermissionMultipleAutomaticDownloads ? detail::PermissionKind::multiple_downloads
                                                       : detail::PermissionKind::other,
       origin, false);
+  if (answer == detail::PermissionAnswer::engine_asks) {
+    args->put_State(kPermissionDefault);
+    return;
+  }
   if (answer != detail::PermissionAnswer::ask_user) {
     args->put_State(answer == detail::PermissionAnswer::allow ? kPermissionAllow : kPermissionDeny);
     return;

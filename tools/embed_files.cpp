@@ -1,7 +1,8 @@
-// embed_files: compresses every file under a directory with Brotli into a C++ table of
-// shell::EmbeddedFile, sorted by path, with a function that returns it.
+// embed_files: turns every file under a directory into a C++ table of shell::EmbeddedFile, sorted
+// by path, with a function that returns it. Each file is stored Brotli-compressed ("brotli", for a
+// program that has the decoder) or as it is ("plain").
 //
-//   embed_files <root> <output.cpp> <namespace> <function>
+//   embed_files <root> <output.cpp> <namespace> <function> <brotli|plain>
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -20,13 +21,26 @@ namespace {
 
 std::string mime_type_of(const fs::path& path) {
   static const std::map<std::string, std::string> kTypes = {
-      {".html", "text/html"},        {".htm", "text/html"},           {".js", "text/javascript"},
-      {".mjs", "text/javascript"},   {".css", "text/css"},            {".json", "application/json"},
-      {".webmanifest", "application/manifest+json"},                  {".svg", "image/svg+xml"},
-      {".png", "image/png"},         {".jpg", "image/jpeg"},          {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},         {".webp", "image/webp"},         {".ico", "image/x-icon"},
-      {".woff", "font/woff"},        {".woff2", "font/woff2"},        {".ttf", "font/ttf"},
-      {".txt", "text/plain"},        {".wasm", "application/wasm"},   {".map", "application/json"},
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".webmanifest", "application/manifest+json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".ico", "image/x-icon"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+      {".txt", "text/plain"},
+      {".wasm", "application/wasm"},
+      {".map", "application/json"},
   };
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -46,16 +60,18 @@ std::string escape(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: embed_files <root> <output.cpp> <namespace> <function>\n";
+  if (argc != 6 || (std::string(argv[5]) != "brotli" && std::string(argv[5]) != "plain")) {
+    std::cerr << "usage: embed_files <root> <output.cpp> <namespace> <function> <brotli|plain>\n";
     return 2;
   }
+  const bool compress = std::string(argv[5]) == "brotli";
   const fs::path root = argv[1];
   std::vector<std::pair<std::string, fs::path>> files;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    if (it->is_regular_file()) files.emplace_back(fs::relative(it->path(), root).generic_string(), it->path());
+    if (it->is_regular_file())
+      files.emplace_back(fs::relative(it->path(), root).generic_string(), it->path());
   }
   if (ec) {
     std::cerr << "embed_files: cannot read " << root << ": " << ec.message() << "\n";
@@ -74,24 +90,29 @@ int main(int argc, char** argv) {
       std::cerr << "embed_files: cannot read " << files[i].second << "\n";
       return 1;
     }
-    std::vector<std::uint8_t> compressed(BrotliEncoderMaxCompressedSize(data.size()) + 16);
-    std::size_t compressed_size = compressed.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                               reinterpret_cast<const std::uint8_t*>(data.data()), &compressed_size,
-                               compressed.data())) {
-      std::cerr << "embed_files: cannot compress " << files[i].second << "\n";
-      return 1;
+    std::vector<std::uint8_t> stored(data.begin(), data.end());
+    if (compress) {
+      stored.assign(BrotliEncoderMaxCompressedSize(data.size()) + 16, 0);
+      std::size_t compressed_size = stored.size();
+      if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
+                                 reinterpret_cast<const std::uint8_t*>(data.data()), &compressed_size,
+                                 stored.data())) {
+        std::cerr << "embed_files: cannot compress " << files[i].second << "\n";
+        return 1;
+      }
+      stored.resize(compressed_size);
     }
     sizes.push_back(data.size());
-    out << "constexpr std::array<std::uint8_t, " << compressed_size << "> kData" << i << "{";
-    for (std::size_t b = 0; b < compressed_size; ++b) {
-      out << (b % 24 == 0 ? "\n    " : "") << static_cast<unsigned>(compressed[b]) << ",";
+    out << "constexpr std::array<std::uint8_t, " << stored.size() << "> kData" << i << "{";
+    for (std::size_t b = 0; b < stored.size(); ++b) {
+      out << (b % 24 == 0 ? "\n    " : "") << static_cast<unsigned>(stored[b]) << ",";
     }
     out << "\n};\n";
   }
   out << "\nconstexpr std::array<shell::EmbeddedFile, " << files.size() << "> kFiles{{\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    out << "    {\"" << escape(files[i].first) << "\", \"" << mime_type_of(files[i].second) << "\", kData" << i
+    out << "    {\"" << escape(files[i].first) << "\", \"" << mime_type_of(files[i].second) << "\", "
+        << (compress ? "shell::EmbeddedStorage::brotli" : "shell::EmbeddedStorage::plain") << ", kData" << i
         << ", " << sizes[i] << "},\n";
   }
   out << "}};\n\n}  // namespace\n\nnamespace " << argv[3] << " {\n\nshell::EmbeddedFiles " << argv[4]

@@ -81,7 +81,9 @@ TEST(Context, EmbeddedFilesRoundTripTheFrontEndBuild) {
     auto bytes = shell::read(*file);
     ASSERT_TRUE(bytes) << path;
     EXPECT_EQ(*bytes, expected) << path;
-    EXPECT_LT(file->compressed.size(), expected.size() + 16) << path;
+    // This build has the decoder: the files are kept compressed.
+    EXPECT_EQ(file->storage, shell::EmbeddedStorage::brotli) << path;
+    EXPECT_LT(file->stored.size(), expected.size() + 16) << path;
   }
   // And the program's palette, which the build adds to it.
   std::ifstream palette(PALETTE_CSS, std::ios::binary);

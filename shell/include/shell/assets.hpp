@@ -1,8 +1,9 @@
 // shell/assets.hpp: the embedded front-end files, a constant table built into the program.
 //
-// For: finding a file by its path and reading its bytes. Each file is stored Brotli-compressed;
-// a backend that can hand compressed bytes to its engine takes `compressed` as it is. Not for:
-// serving (the backends do that at the shell's local origin).
+// For: finding a file by its path and reading its bytes. The build stores each file either as it
+// is or Brotli-compressed (a build whose platform has a Brotli decoder compresses; the others store
+// the bytes as they are); `read` hands back the file's own bytes either way. Not for: serving (the
+// backends do that at the shell's local origin).
 #pragma once
 
 #include <cstdint>
@@ -14,11 +15,18 @@
 
 namespace shell {
 
+// How a file's bytes are kept in the table.
+enum class EmbeddedStorage : std::uint8_t {
+  plain,   // the file's own bytes
+  brotli,  // Brotli-compressed
+};
+
 struct EmbeddedFile {
   std::string_view path;       // relative to the front-end root, "/"-separated, no leading "/"
   std::string_view mime_type;  // chosen at build time from the file name
-  std::span<const std::uint8_t> compressed;
-  std::size_t size;  // size once decompressed
+  EmbeddedStorage storage;
+  std::span<const std::uint8_t> stored;  // the bytes as kept, after `storage`
+  std::size_t size;                      // the file's own size
 };
 
 class EmbeddedFiles {
@@ -35,7 +43,8 @@ class EmbeddedFiles {
   std::span<const EmbeddedFile> files_;
 };
 
-// Decompresses a file's bytes.
+// The file's own bytes: copied, or decompressed. Fails for a damaged file, and for a compressed
+// one in a build without the decoder.
 Result<std::string> read(const EmbeddedFile& file);
 
 }  // namespace shell

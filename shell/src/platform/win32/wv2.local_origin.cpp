@@ -1,7 +1,9 @@
 // The shell's local origin (https://shell.localhost) on WebView2: the engine asks the program for
 // every request there (the resource-requested event, filtered to that origin), and the program
 // answers from memory: the program's own page for a failed load at its per-showing address, else
-// the embedded front-end file the path names, else 404. Nothing there reaches the network.
+// the embedded front-end file the path names (embedded as it is in this build, with the type the
+// build chose for its name), else 404. Nothing there reaches the network, and a request at any
+// other origin gets no answer from here.
 #include <windows.h>
 // After windows.h:
 #include <shlwapi.h>

@@ -4,8 +4,10 @@ finds through the registry like the real one. The fake logs what the program ask
 and plays the page's part from a scenario; this checks the program's side: the loader's call, the
 scripts before the first navigation, the frameless client area, page calls admitted and refused
 with their replies as data (a move-drag among them, which must not hold up the calls after it), new-window and permission requests, recovery from a crashed browser
-process, the taskbar overlay (after the taskbar's word that the window's button exists, and at the
-window's DPI), and exit status 0 when the window is closed from the page.
+process, the embedded front end at the local origin (each file's own bytes and type, 404 for a
+path that names none, nothing answered at any other origin), the taskbar overlay (after the
+taskbar's word that the window's button exists, and at the window's DPI), and exit status 0 when
+the window is closed from the page.
 
 The program runs from a folder of its own where DLLs are planted under the names of system DLLs
 that are not among the system's known DLLs: none of them may load. With --small-screen, only the
@@ -14,6 +16,7 @@ first window's place is checked, on a screen smaller than its 1280x800 (run it o
 Usage: with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <planted.dll> <work folder> [--small-screen]
 Run on an X display with a window manager.
 """
+import json
 import os
 import re
 import shutil
@@ -101,6 +104,35 @@ fail\t15
 sleep\t300
 call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 """
+
+# The embedded front end at the local origin: the build's files as they are in the tree (dist/
+# as app.json names it, and the program's palette added as assets/palette.css), each with the type
+# of its name; addresses there that name no file; and addresses just outside the local origin,
+# which the program must not answer (the fake asks its handler for them, past its filter).
+LOCAL = "https://shell.localhost"
+SOURCE = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml",
+         ".webmanifest": "application/manifest+json", ".json": "application/json", ".png": "image/png"}
+NOT_FOUND = ["/missing.js", "/assets", "/assets/", "/assets/app.js/", "/ASSETS/APP.JS", "/index.htm"]
+NOT_OURS = ["http://shell.localhost/index.html", "https://shell.localhost:8443/index.html",
+            "https://sub.shell.localhost/index.html", "https://shell.localhost.evil.example/index.html",
+            f"{ORIGIN}/index.html"]
+
+
+def embedded_files():
+    """The files the build embeds, by path, with their bytes."""
+    with open(os.path.join(SOURCE, "app", "config", "app.json")) as f:
+        dist = os.path.join(SOURCE, "app", json.load(f)["build"]["frontendDist"])
+    files = {}
+    for folder, _, names in os.walk(dist):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, dist).replace(os.sep, "/")] = f.read()
+    with open(os.path.join(SOURCE, "app", "src", "lib", "palette.css"), "rb") as f:
+        files["assets/palette.css"] = f.read()
+    return files
+
 
 # The unread count before and after the taskbar makes the window's button, a button made anew, and
 # the window's DPI changing to 144.
@@ -317,6 +349,28 @@ def main():
     expect(not any(line.startswith("navigate https://shell.localhost/") for line in log)
            and "showing the program's own page" not in errors.stderr,
            "a download, an HTTP error or a failed redirect brought the program's offline page")
+
+    # The embedded front end, served at the local origin with its own bytes and types.
+    files = embedded_files()
+    wanted = {f"{LOCAL}/{path}": (path, data) for path, data in files.items()}
+    wanted[f"{LOCAL}/"] = ("index.html", files["index.html"])
+    wanted[f"{LOCAL}/assets/app.js?v=2"] = ("assets/app.js", files["assets/app.js"])
+    asked = list(wanted) + [LOCAL + path for path in NOT_FOUND] + NOT_OURS
+    served, log = run("embedded files", "".join(f"fetch\t{url}\n" for url in asked)
+                      + f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
+    expect(served.returncode == 0, f"embedded files run: exit status {served.returncode}")
+    answers = {line.split(" ")[1]: line for line in log if line.startswith("fetched ")}
+    expect(len(files) >= 4, f"the front-end build has only {sorted(files)}")
+    for url, (path, data) in wanted.items():
+        kind = TYPES.get(os.path.splitext(path)[1], "?")
+        expect(answers.get(url) == f"fetched {url} status 200 headers Content-Type: {kind} body {data.hex()}",
+               f"{url}: not status 200, type {kind} and the {len(data)} bytes of {path}: {answers.get(url, '(not asked)')[:300]}")
+    for path in NOT_FOUND:
+        url = LOCAL + path
+        expect(answers.get(url) == f"fetched {url} status 404 headers Content-Type: text/plain; charset=utf-8 body ",
+               f"{url}: not an empty 404: {answers.get(url, '(not asked)')[:300]}")
+    for url in NOT_OURS:
+        expect(answers.get(url) == f"fetched {url} nothing", f"answered outside the local origin: {answers.get(url)}")
 
     # The taskbar overlay: a count asked for before the taskbar has made the window's button is set
     # once it has (Wine's desktop never tells it: only the fake's step does); each time the taskbar

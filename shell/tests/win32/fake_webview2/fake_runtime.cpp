@@ -39,6 +39,9 @@
 //   offline / online             top-level loads of web addresses hang (until a `fail`) / commit
 //                                (FAKE_WEBVIEW2_NETWORK=down starts offline)
 //   title  <text>                the document's title becomes <text>
+//   fetch  <URI>                 the page asks for a resource at <URI>: the program's handler is
+//                                asked whatever its filter (the program's own check of the origin
+//                                stands alone); logs the status, headers and body (in hex)
 //   sleep  <ms>                  the steps after it come that much later
 //   press_at  <x>  <y>           the primary button goes down there (client coordinates), as input
 //   release                      and up again
@@ -764,6 +767,28 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     return status;
   }
 
+  // A resource the page asks for, answered by the program's handler. The engine asks the handler
+  // only for addresses at its filter; this asks it for any, so that an address just outside the
+  // local origin shows what the handler itself does there.
+  void fetch(const std::string& url) {
+    if (resources_ == nullptr) {
+      log("fetched " + url + " no handler");
+      return;
+    }
+    auto* args = new FakeResourceArgs(url);
+    resources_->Invoke(this, args);
+    if (args->response_ == nullptr) {
+      log("fetched " + url + " nothing");
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      std::string hex;
+      for (unsigned char c : args->response_->body_) hex += {kHex[c >> 4], kHex[c & 15]};
+      log("fetched " + url + " status " + std::to_string(args->response_->status_) + " headers " +
+          args->response_->headers_ + " body " + hex);
+    }
+    args->Release();
+  }
+
   void commit(UINT64 id, const std::string& url) {
     source_ = url;
     log("commit " + url);
@@ -982,6 +1007,8 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
                "x" + std::to_string(r.bottom - r.top);
       };
       log("window rect " + text(rect) + " work " + text(monitor.rcWork));
+    } else if (what == "fetch" && step.size() == 2) {
+      fetch(step[1]);
     } else if (what == "commit" && step.size() == 2) {
       // A top-level document of that address commits (a sign-in page the service redirected to).
       commit(900000 + static_cast<UINT64>(id), step[1]);

@@ -15,7 +15,7 @@ using shell::EmbeddedStorage;
 
 // Bytes a text copy would lose or cut short: a NUL, bytes above 0x7f, a CR LF.
 constexpr std::array<std::uint8_t, 8> kBinary{'a', 0x00, 0xff, 0x80, '\r', '\n', 0x7f, 'z'};
-// Not a Brotli stream (a window-size field that no encoder writes).
+// Not a Brotli stream: its first bits are a reserved window-size code.
 constexpr std::array<std::uint8_t, 4> kNotBrotli{0x11, 0x12, 0x13, 0x14};
 
 TEST(EmbeddedFiles, PlainFilesReadAsTheirOwnBytes) {

@@ -45,6 +45,76 @@ TEST(NavigationPolicy, TopLevelNavigations) {
   }
 }
 
+TEST(NavigationPolicy, AFrameMovesTheWindowOnlyAfterAPressAndOnlyHome) {
+  using enum TopNavigation;
+  struct Case {
+    const char* url;
+    bool user, redirect;
+    Initiator initiator;
+    TopNavigation want;
+  };
+  const Case cases[] = {
+      {"https://chat.example/room", false, false, Initiator::top_document, allow},
+      {"https://chat.example/room", false, false, Initiator::program, allow},
+      {"https://chat.example/room", false, false, Initiator::other_document, cancel},
+      {"shell://localhost/index.html", false, false, Initiator::other_document, cancel},
+      {"shell://localhost/index.html", false, false, Initiator::unknown, cancel},
+      {"https://chat.example/room", true, false, Initiator::other_document, allow},  // its target=_top link
+      {"shell://localhost/index.html", true, false, Initiator::unknown, allow},
+      {"https://evil.example/", true, false, Initiator::other_document, open_outside},
+      {"https://evil.example/", false, false, Initiator::other_document, cancel},
+      // Through an open redirect of the service: a frame's load never ends on a foreign page, even
+      // one that the service's own load could have reached.
+      {"https://evil.example/", false, true, Initiator::other_document, cancel},
+      {"https://evil.example/", true, true, Initiator::other_document, cancel},
+      {"https://evil.example/", false, true, Initiator::top_document, allow},
+  };
+  for (const Case& c : cases) {
+    TopNavigationRequest request{c.url, c.user, c.redirect, true, ""};
+    request.initiator = c.initiator;
+    EXPECT_EQ(decide_top_navigation(kRules, request), c.want)
+        << c.url << " user " << c.user << " initiator " << static_cast<int>(c.initiator);
+  }
+}
+
+TEST(NavigationPolicy, WhoStartedATopLevelLoad) {
+  using enum Initiator;
+  struct Case {
+    const char *top, *target, *referer, *fetch_site;
+    Initiator want;
+  };
+  const Case cases[] = {
+      {"https://chat.example/a", "https://chat.example/b", "https://chat.example/a", "same-origin",
+       top_document},
+      {"https://chat.example/a", "https://chat.example/b", "https://evil.example/", "cross-site",
+       other_document},
+      // The starter's referrer policy leaves the Referer out; the engine's fetch metadata still tells.
+      {"https://chat.example/a", "https://chat.example/b", "", "same-origin", top_document},
+      {"https://chat.example/a", "https://chat.example/b", "", "cross-site", other_document},
+      {"https://chat.example/a", "https://chat.example/b", "", "same-site", other_document},
+      {"https://idp.example/a", "https://chat.example/b", "", "same-origin", other_document},
+      // A sign-in page shown at the top goes back to the service: its own step.
+      {"https://idp.example/a", "https://chat.example/b", "https://idp.example/", "cross-site", top_document},
+      {"https://chat.example/a", "https://evil.example/", "https://chat.example/", "cross-site",
+       top_document},
+      {"https://chat.example/a", "https://chat.example:444/", "https://chat.example:444/", "same-site",
+       other_document},  // a frame of another port
+      // No header at all: the shell's own scheme.
+      {"https://chat.example/a", "shell://localhost/index.html", "", "", unknown},
+      {"shell://localhost/a", "shell://localhost/b", "", "", top_document},
+      {"shell://localhost/a", "shell://other/b", "", "", unknown},
+      {"shell://localhost/a", "https://chat.example/", "shell://localhost/a", "cross-site", top_document},
+      {"https://chat.example/a", "https://chat.example/b", "", "none", unknown},
+      {"https://chat.example/a", "https://chat.example/b", "not a url", "", unknown},
+      {"", "https://chat.example/b", "https://chat.example/", "same-origin", unknown},  // nothing committed
+      {"data:text/html,x", "https://chat.example/b", "", "cross-site", other_document},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(initiator_of(c.top, c.target, c.referer, c.fetch_site), c.want)
+        << c.top << " -> " << c.target << " referer " << c.referer << " site " << c.fetch_site;
+  }
+}
+
 TEST(NavigationPolicy, FramesLoadOnlyWebAndInertSchemes) {
   for (const char* url : {"https://a.example/", "http://a.example/", "data:text/html,x",
                           "blob:https://a.example/1", "about:blank", "about:srcdoc"}) {

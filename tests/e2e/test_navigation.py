@@ -5,6 +5,7 @@ program (no bridge; it goes with its opener); the context menu is a chat client'
 """
 import subprocess
 import time
+import urllib.parse
 
 from harness import ProgramTestCase, geometry, opened, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
@@ -71,6 +72,39 @@ class Navigation(ProgramTestCase):
         log = self.stderr_text()[log_before:]
         self.assertIn(f"cancelled a navigation of the window to `{foreign}/landed.html", log)
         self.assertNotIn("the program's strip says so", log)
+
+    def test_a_frame_moves_the_window_only_after_a_press_in_it(self):
+        # A foreign frame's script sends the top frame to a page of the service (with its Referer, or
+        # with none), to the program's local origin, or through the service's open redirect to a
+        # foreign page: the window stays on its page. The user's press on the frame's target=_top
+        # link to the service moves it, and so does the service page's own script.
+        service, foreign = f"https://127.0.0.1:{self.port}", f"https://127.0.0.1:{self.port + 2}"
+        steer = f"{foreign}/top-steer.html"
+        log_before = len(self.stderr_text())
+        for how, to in (("script", f"{service}/landed.html?from=frame-script"),
+                        ("link", f"{service}/landed.html?from=frame-no-referrer"),
+                        ("script", "shell://localhost/index.html"),
+                        ("script", f"{service}/redirect?to={foreign}/landed.html?from=frame-redirect")):
+            self.goto_service_page()
+            self.fixture.act(action="frame", url=f"{steer}?how={how}&to={urllib.parse.quote(to, safe='')}")
+            time.sleep(3.0)
+            self.assertEqual([e for e in self.fixture.events[self.fixture.seen:] if e.get("name") in ("landed", "boot")],
+                             [], to)
+            self.fixture.act(action="call", command="plugin:window|title")  # the service page still answers
+            self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"}, to)
+        log = self.stderr_text()[log_before:]
+        self.assertIn(f"cancelled a navigation of the window to `{service}/landed.html?from=frame-script`", log)
+        self.assertIn(f"cancelled a navigation of the window to `{foreign}/landed.html?from=frame-redirect`", log)
+
+        self.goto_service_page()
+        self.fixture.act(action="frame", url=f"{steer}?policy=no-referrer&to={urllib.parse.quote(service + '/index.html?pressed', safe='')}")
+        time.sleep(1.5)
+        frame = self.mounted["foreign_frame"]
+        self.click(frame["x"] + frame["w"] / 2, frame["y"] + frame["h"] / 2)
+        self.fixture.wait_for("mounted", 20)  # the service page again, at the address the link gave
+        self.goto_service_page()
+        self.fixture.act(action="goto", url=f"{service}/index.html?own-script")
+        self.fixture.wait_for("mounted", 20)
 
     def test_a_foreign_page_reached_by_a_redirect_is_shown_as_foreign(self):
         # An open redirect on the service: the load began on the service, so the chain may end on

@@ -14,6 +14,14 @@ bool is_local(const NavigationRules& rules, const weburl::Url& url) {
          url.hostname() == rules.local_host && url.port().empty();
 }
 
+// Whether two addresses are of one origin; for schemes whose origin is opaque (the shell's own),
+// of one scheme, host and port.
+bool same_origin(const weburl::Url& a, const weburl::Url& b) {
+  if (is_web(a) || is_web(b)) return a.origin() == b.origin() && a.origin() != "null";
+  return a.scheme() == b.scheme() && !a.hostname().empty() && a.hostname() == b.hostname() &&
+         a.port() == b.port();
+}
+
 }  // namespace
 
 bool is_home_or_local(const NavigationRules& rules, std::string_view text) {
@@ -23,9 +31,37 @@ bool is_home_or_local(const NavigationRules& rules, std::string_view text) {
   return !rules.home_origin.empty() && is_web(*url) && url->origin() == rules.home_origin;
 }
 
+Initiator initiator_of(std::string_view top_document_url, std::string_view target_url,
+                       std::string_view referer, std::string_view fetch_site) {
+  auto top = weburl::parse(top_document_url);
+  if (!top) return Initiator::unknown;
+  if (auto from = weburl::parse(referer)) {
+    return same_origin(*from, *top) ? Initiator::top_document : Initiator::other_document;
+  }
+  auto target = weburl::parse(target_url);
+  if (fetch_site == "same-origin") {
+    // The starter is of the target's origin.
+    return target && same_origin(*target, *top) ? Initiator::top_document : Initiator::other_document;
+  }
+  if (fetch_site == "same-site" || fetch_site == "cross-site") return Initiator::other_document;
+  // Neither header: a page of the program's own files going to another of them (the engine sends
+  // neither to the shell's scheme) counts as that page's.
+  if (target && !is_web(*top) && same_origin(*target, *top)) {
+    return Initiator::top_document;
+  }
+  return Initiator::unknown;
+}
+
 TopNavigation decide_top_navigation(const NavigationRules& rules, const TopNavigationRequest& request) {
   auto url = weburl::parse(request.url);
   if (!url) return TopNavigation::cancel;
+  if (request.initiator == Initiator::other_document || request.initiator == Initiator::unknown) {
+    // Only the user's press in that frame lets it move the window, and only to the window's own
+    // origins; a link to anywhere else the user followed opens outside.
+    if (!request.user_initiated) return TopNavigation::cancel;
+    if (is_home_or_local(rules, request.url)) return TopNavigation::allow;
+    return !request.redirect && is_web(*url) ? TopNavigation::open_outside : TopNavigation::cancel;
+  }
   if (is_home_or_local(rules, request.url)) return TopNavigation::allow;
   const bool https = url->scheme() == "https";
   // Single sign-on: the service's load may pass through an identity provider's https pages and come

@@ -24,6 +24,22 @@ enum class TopNavigation {
   cancel,        // nothing happens (one log line)
 };
 
+// Who started a top-level load, as far as the engine tells.
+enum class Initiator {
+  top_document,    // the top document, or a document of its origin (which can script it anyway)
+  program,         // the program itself: its start page, the way back, a reload, a retry
+  other_document,  // a document of another origin: a subframe
+  unknown,         // nothing tells (no Referer, no fetch metadata: a target outside http and https)
+};
+
+// Who started a top-level load, from what its first request carries: the Referer (may be left out
+// by the starter's referrer policy) and the engine's Sec-Fetch-Site (computed from the starter's
+// origin, whatever that policy says; none for addresses outside http and https), compared with
+// the document committed in the top frame when it started. "none" (no document started it) is not
+// taken to mean the program: the backend knows its own loads.
+Initiator initiator_of(std::string_view top_document_url, std::string_view target_url,
+                       std::string_view referer, std::string_view fetch_site);
+
 struct TopNavigationRequest {
   std::string_view url;
   bool user_initiated = false;
@@ -34,6 +50,10 @@ struct TopNavigationRequest {
   // The origin of a foreign document the window shows because a sign-in redirect led there
   // (empty when none): its own pages may follow one another.
   std::string_view sign_in_origin;
+  // Who started the load. A frame never decides where the window goes: a load another document
+  // (or an unknown one) started goes on only after the user pressed in it, and only to the home or
+  // local origin.
+  Initiator initiator = Initiator::top_document;
 };
 
 // Whether `url` is of the home or local origin.

@@ -160,7 +160,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
                                   ? config.title
                                   : spec.context->config.identity.product_name.value_or("");
   self->strip_ = std::make_unique<GtkOriginStrip>(rules, detail::back_button_label(product), [raw, config] {
-    webkit_web_view_load_uri(raw->view_, start_url(config).c_str());
+    raw->navigation_->load(start_url(config));
   });
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), self->strip_->widget(), FALSE, FALSE, 0);
@@ -208,7 +208,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   } else {
     gtk_widget_realize(widget);
   }
-  webkit_web_view_load_uri(self->view_, start_url(config).c_str());
+  self->navigation_->load(start_url(config));
   return std::unique_ptr<NativeWindow>(std::move(self));
 }
 
@@ -285,7 +285,7 @@ gboolean GtkNativeWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gp
   return TRUE;  // keep the resize cursor: the page's own cursor would replace it
 }
 
-void GtkNativeWindow::on_crash(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+void GtkNativeWindow::on_crash(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   const gint64 now = g_get_monotonic_time();
   const bool again_soon = self->last_crash_ != 0 && now - self->last_crash_ < 10 * G_USEC_PER_SEC;
@@ -293,7 +293,7 @@ void GtkNativeWindow::on_crash(WebKitWebView* view, WebKitWebProcessTerminationR
   log::write(std::string("shell: the page's web process ended (") + termination_reason(reason) + "); " +
              (again_soon ? "the second time within 10 s" : "reloading the page"));
   if (!again_soon) {
-    webkit_web_view_reload(view);  // once: a second crash within 10 s is shown instead
+    self->navigation_->reload();  // once: a second crash within 10 s is shown instead
     return;
   }
   GtkWidget* dialog = gtk_message_dialog_new(self->window_, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
@@ -346,7 +346,7 @@ Result<> GtkNativeWindow::set_decorations(bool decorations) {
 }
 
 Result<> GtkNativeWindow::navigate(const weburl::Url& url) {
-  webkit_web_view_load_uri(view_, url.href().c_str());
+  navigation_->load(url.href());
   return {};
 }
 

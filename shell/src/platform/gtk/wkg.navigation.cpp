@@ -21,6 +21,17 @@ std::string origin_of(const std::string& url) {
   return parsed ? parsed->origin() : "null";
 }
 
+std::string header(WebKitURIRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* value = headers != nullptr ? soup_message_headers_get_one(headers, name) : nullptr;
+  return value != nullptr ? value : "";
+}
+
+std::string normalised(const std::string& url) {
+  auto parsed = weburl::parse(url);
+  return parsed ? parsed->href() : url;
+}
+
 }  // namespace
 
 WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules, Backend& backend,
@@ -87,6 +98,7 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
       rules_.local_scheme + "://" + rules_.local_host + "/offline" + detail::fallback_query(url, reason);
   log::write(std::string("shell: the window's page did not load (") + reason +
              "); showing the program's own page");
+  program_load_ = normalised(base);
   webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
   retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
   cancel_retry();
@@ -110,7 +122,18 @@ void WkgNavigation::cancel_retry() {
 
 void WkgNavigation::retry() {
   if (failed_url_.empty()) return;
-  webkit_web_view_load_uri(view_, failed_url_.c_str());
+  load(failed_url_);
+}
+
+void WkgNavigation::load(const std::string& url) {
+  program_load_ = normalised(url);
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+void WkgNavigation::reload() {
+  const char* current = webkit_web_view_get_uri(view_);
+  program_load_ = normalised(current != nullptr ? current : "");
+  webkit_web_view_reload(view_);
 }
 
 void WkgNavigation::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
@@ -166,7 +189,8 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  self->asked_.push_back({uri, gesture, webkit_navigation_action_is_redirect(action) != FALSE});
+  self->asked_.push_back({uri, header(webkit_navigation_action_get_request(action), "Referer"), gesture,
+                          webkit_navigation_action_is_redirect(action) != FALSE});
   if (self->asked_.size() > 32) self->asked_.pop_front();
   return FALSE;
 }
@@ -181,6 +205,16 @@ void WkgNavigation::on_resource_started(WebKitWebView* view, WebKitWebResource* 
   const char* raw = webkit_uri_request_get_uri(request);
   self->load_start_ = raw != nullptr ? raw : "";
   self->load_redirected_ = false;
+  // Who started it: the program's own load, or whoever the request's headers name, against the
+  // document the top frame shows as it starts.
+  self->load_referer_ = header(request, "Referer");
+  if (!self->program_load_.empty() && normalised(self->load_start_) == self->program_load_) {
+    self->load_initiator_ = detail::Initiator::program;
+  } else {
+    self->load_initiator_ = detail::initiator_of(self->committed_, self->load_start_, self->load_referer_,
+                                                 header(request, "Sec-Fetch-Site"));
+  }
+  self->program_load_.clear();
   self->main_resource_ = WEBKIT_WEB_RESOURCE(g_object_ref(resource));
   g_signal_connect(resource, "sent-request", G_CALLBACK(&WkgNavigation::on_main_request_sent), self);
 }
@@ -197,9 +231,14 @@ void WkgNavigation::forget_main_resource() {
   main_resource_ = nullptr;
 }
 
-const WkgNavigation::Asked* WkgNavigation::asked_about(const std::string& url) const {
+const WkgNavigation::Asked* WkgNavigation::asked_about(const std::string& url,
+                                                       const std::string& referer) const {
+  // The engine does not say which frame a question is about: the top load's own is the one with its
+  // address and its Referer. Another frame's question could match only from a document of the same
+  // origin as the load's starter (or one that sends no Referer to it either), so its gesture is
+  // never a stranger's lent to the service, nor the service's lent to a stranger.
   for (auto it = asked_.rbegin(); it != asked_.rend(); ++it) {
-    if (it->url == url && !it->redirect) return &*it;
+    if (it->url == url && it->referer == referer && !it->redirect) return &*it;
   }
   return nullptr;
 }
@@ -244,11 +283,15 @@ bool WkgNavigation::top_level_response(const std::string& url) {
   // The document about to be shown in the top frame, after any redirects: judged by the core's
   // rules, with how its own load began. A response with no main request seen (none is known to
   // come so) counts as a load that began where it is.
-  if (load_start_.empty()) load_start_ = url;
+  if (load_start_.empty()) {
+    load_start_ = url;
+    load_referer_.clear();
+    load_initiator_ = detail::Initiator::unknown;
+  }
   const bool redirected = load_redirected_ || url != load_start_;
   // The user's gesture is the one the engine gave with the question about that first request (a
   // question about a redirect is no gesture of the user's).
-  const Asked* start = asked_about(load_start_);
+  const Asked* start = asked_about(load_start_, load_referer_);
   detail::TopNavigationRequest request;
   request.url = url;
   request.redirect = redirected;
@@ -256,6 +299,7 @@ bool WkgNavigation::top_level_response(const std::string& url) {
   request.load_began_allowed = detail::is_home_or_local(rules_, load_start_) ||
                                (!sign_in_origin_.empty() && origin_of(load_start_) == sign_in_origin_);
   request.sign_in_origin = sign_in_origin_;
+  request.initiator = load_initiator_;
   const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
   if (decision == detail::TopNavigation::allow) return true;
   loading_ = false;

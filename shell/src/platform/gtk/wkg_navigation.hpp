@@ -8,7 +8,8 @@
 // pass), and when the top frame's main response is in, after any redirects and before anything of
 // it is shown (the top-level rules). Where that load began and whether it was redirected are read
 // from the top frame's own main resource (its first request and the redirects of it), never from
-// another frame's question.
+// another frame's question; so is who started it (the program, the top document, another
+// document: its Referer and Sec-Fetch-Site).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -41,10 +42,15 @@ class WkgNavigation {
   // The one limit on what the window's pages open outside (links here; window.open, popups and the
   // context menu in wkg_popups.hpp and wkg_context_menu.hpp).
   [[nodiscard]] detail::NewWindowLimiter& new_windows() { return new_windows_; }
+  // The program's own loads of the top frame (its start page, the way back, a reload after a crash):
+  // known as the program's, whatever the page shows.
+  void load(const std::string& url);
+  void reload();
 
  private:
   struct Asked {
     std::string url;
+    std::string referer;
     bool user_gesture;
     bool redirect;
   };
@@ -69,7 +75,7 @@ class WkgNavigation {
   // it (one log line) when not.
   bool top_level_response(const std::string& url);
   void open_outside(const std::string& url);
-  [[nodiscard]] const Asked* asked_about(const std::string& url) const;
+  [[nodiscard]] const Asked* asked_about(const std::string& url, const std::string& referer) const;
 
   WebKitWebView* view_;
   detail::NavigationRules rules_;
@@ -78,7 +84,10 @@ class WkgNavigation {
   std::string committed_;
   bool loading_ = false;
   std::string load_start_;  // where the top frame's current load began: its main resource's first request
-  bool load_redirected_ = false;                // a server redirected that request
+  bool load_redirected_ = false;                                   // a server redirected that request
+  std::string load_referer_;                                       // that request's Referer
+  detail::Initiator load_initiator_ = detail::Initiator::unknown;  // who started that load
+  std::string program_load_;                    // the address of the program's own load, until it starts
   WebKitWebResource* main_resource_ = nullptr;  // watched for redirects (a reference is held)
   std::string sign_in_origin_;  // the origin of a foreign document shown (only a sign-in redirect gets there)
   std::deque<Asked> asked_;     // the engine's latest navigation questions, newest last

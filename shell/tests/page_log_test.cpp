@@ -22,5 +22,21 @@ TEST(PageLog, AFloodOfLinesIsCutToTenASecondAndCounted) {
   EXPECT_EQ(limiter.note("later", 5000), "later\n");
 }
 
+TEST(PageLog, AFinalBurstsCountIsWrittenOnceItsSecondIsOver) {
+  LogLimiter limiter;
+  EXPECT_EQ(limiter.flush(0), "");
+  EXPECT_EQ(limiter.summary_due_ms(), -1);  // nothing owed: no timer
+  for (int i = 0; i < 15; ++i) limiter.note("line", 200 + i);
+  EXPECT_EQ(limiter.summary_due_ms(), 1200);
+  EXPECT_EQ(limiter.flush(1199), "");
+  EXPECT_EQ(limiter.flush(1200), "shell: 5 more such lines left out in one second\n");
+  EXPECT_EQ(limiter.summary_due_ms(), -1);
+  // Written once: the next line brings no second summary.
+  EXPECT_EQ(limiter.note("next", 1300), "next\n");
+  // At the end, the count is written whatever the time.
+  for (int i = 0; i < 12; ++i) limiter.note("line", 1400);
+  EXPECT_EQ(limiter.flush(1401, true), "shell: 3 more such lines left out in one second\n");
+}
+
 }  // namespace
 }  // namespace shell::detail

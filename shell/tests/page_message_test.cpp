@@ -14,7 +14,9 @@ std::string message(std::string_view cmd, std::string_view key, std::string_view
   return nlohmann::json{{"cmd", cmd}, {"key", key}, {"payload", payload}}.dump();
 }
 
-std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 TEST(PageMessage, KeyedCallsAreReadAndKeylessOnesDroppedWhateverElseIsWrong) {
   const std::string big(kMaxMessageBytes, 'x');
@@ -24,9 +26,10 @@ TEST(PageMessage, KeyedCallsAreReadAndKeylessOnesDroppedWhateverElseIsWrong) {
     std::string reason_or_command;
   };
   const Case cases[] = {
-      {message("plugin:window|minimize", kKey, "{\"a\":[1,{\"b\":null}]}"), Intake::Kind::call, "plugin:window|minimize"},
-      {R"({"id":7,"cmd":"c","key":")" + std::string(kKey) + R"(","payload":"{}","url":"https://x/"})", Intake::Kind::call,
-       "c"},
+      {message("plugin:window|minimize", kKey, "{\"a\":[1,{\"b\":null}]}"), Intake::Kind::call,
+       "plugin:window|minimize"},
+      {R"({"id":7,"cmd":"c","key":")" + std::string(kKey) + R"(","payload":"{}","url":"https://x/"})",
+       Intake::Kind::call, "c"},
       // Without the valid key: dropped, over a limit or not.
       {message("c", "", "{}"), Intake::Kind::drop, "c"},
       {message("c", kKey.substr(1), "{}"), Intake::Kind::drop, "c"},
@@ -42,8 +45,10 @@ TEST(PageMessage, KeyedCallsAreReadAndKeylessOnesDroppedWhateverElseIsWrong) {
       {"", Intake::Kind::drop, ""},
       {"{\"cmd\":\"c\"", Intake::Kind::drop, ""},
       // Keyed, over a limit or malformed: refused with a reason.
-      {message("c", kKey, nested(kMaxPayloadDepth + 1)), Intake::Kind::reject, "the call's arguments are too deeply nested"},
-      {message("c", kKey, nested(100000)), Intake::Kind::reject, "the call's arguments are too deeply nested"},
+      {message("c", kKey, nested(kMaxPayloadDepth + 1)), Intake::Kind::reject,
+       "the call's arguments are too deeply nested"},
+      {message("c", kKey, nested(100000)), Intake::Kind::reject,
+       "the call's arguments are too deeply nested"},
       {message("c", kKey, "\"" + big + "\""), Intake::Kind::reject, "the call's arguments are too large"},
       {message("c", kKey, "{\"a\":"), Intake::Kind::reject, "the call's arguments are not valid JSON"},
       {R"({"key":")" + std::string(kKey) + R"("})", Intake::Kind::reject, "the call names no command"},
@@ -64,7 +69,8 @@ TEST(PageMessage, KeyedCallsAreReadAndKeylessOnesDroppedWhateverElseIsWrong) {
 }
 
 TEST(PageMessage, StringsAreDecodedAndTheArgumentsTravelAsText) {
-  const std::string text = R"({"id":42,"cmd":"a\"b\\c\u00e9\ud83d\ude00\ud800x","key":")" + std::string(kKey) +
+  const std::string text = R"({"id":42,"cmd":"a\"b\\c\u00e9\ud83d\ude00\ud800x","key":")" +
+                           std::string(kKey) +
                            R"(","payload":"{\"n\":[1,2]}","url":"https://chat.example/p?q=1"})";
   const Intake intake = read_page_message(text, kKey);
   ASSERT_EQ(intake.kind, Intake::Kind::call);
@@ -73,23 +79,14 @@ TEST(PageMessage, StringsAreDecodedAndTheArgumentsTravelAsText) {
   EXPECT_EQ(intake.message.url, "https://chat.example/p?q=1");
   EXPECT_EQ(intake.message.id, 42);
   // No arguments: an empty object.
-  EXPECT_EQ(read_page_message(R"({"cmd":"c","key":")" + std::string(kKey) + "\"}", kKey).message.payload, "{}");
+  EXPECT_EQ(read_page_message(R"({"cmd":"c","key":")" + std::string(kKey) + "\"}", kKey).message.payload,
+            "{}");
 }
 
-TEST(PageMessage, DropLinesAreEscapedCutAndRateLimited) {
+TEST(PageMessage, CommandNamesAreEscapedAndCutForTheLog) {
   EXPECT_EQ(escape_for_log("plugin:window|minimize"), "plugin:window|minimize");
   EXPECT_EQ(escape_for_log("a\nb\x1b[31m\\\xC3\xA9"), "a\\x0ab\\x1b[31m\\x5c\\xc3\\xa9");
   EXPECT_EQ(escape_for_log(std::string(200, 'x')), std::string(64, 'x') + "...");
-
-  DropLog log;
-  std::string written;
-  for (int i = 0; i < 1000; ++i) written += log.note("c\n", 5000 + i / 2);  // 1000 drops in 0.5 s
-  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), DropLog::kLinesPerSecond);
-  EXPECT_NE(written.find("dropped a page call to `c\\x0a`"), std::string::npos);
-  const std::string next = log.note("c", 6200);  // the next second: how many more, then this one
-  EXPECT_EQ(next.substr(0, next.find('\n')),
-            "shell: dropped 990 more page calls without the valid call key in the last second");
-  EXPECT_EQ(std::count(next.begin(), next.end(), '\n'), 2);
 }
 
 }  // namespace

@@ -106,6 +106,26 @@ class Navigation(ProgramTestCase):
         self.fixture.act(action="goto", url=f"{service}/index.html?own-script")
         self.fixture.wait_for("mounted", 20)
 
+    def test_a_flood_of_refusals_is_cut_to_the_one_limit(self):
+        # A foreign frame asks for thousands of navigations that are refused in a few seconds: the log
+        # gets at most the limit's ten lines a second and a count of the rest for each second, the
+        # last count too (once its second is over, with no later line to bring it).
+        log_before = len(self.stderr_text())
+        self.goto_service_page()
+        started = time.monotonic()
+        self.fixture.act(action="frame", url=f"https://127.0.0.1:{self.port + 2}/refusals.html?service={self.port}")
+        asked = self.fixture.wait_for("refusals-done", 30)["asked"]
+        time.sleep(2.5)
+        seconds = time.monotonic() - started
+        lines = self.stderr_text()[log_before:].splitlines()
+        refused = [line for line in lines if line.startswith("shell: cancelled a navigation to `ms-settings:flood")]
+        counts = [int(line.split()[1]) for line in lines if line.endswith("more such lines left out in one second")]
+        self.assertGreater(asked, 1000)
+        self.assertGreater(len(refused) + sum(counts), 1000, "the flood did not reach the program")
+        self.assertLessEqual(len(refused), 10 * (seconds + 2), f"{len(refused)} lines in {seconds:.1f} s")
+        self.assertLessEqual(len(counts), seconds + 2)
+        self.assertTrue(lines[-1].endswith("more such lines left out in one second"), lines[-3:])
+
     def test_a_foreign_page_reached_by_a_redirect_is_shown_as_foreign(self):
         # An open redirect on the service: the load began on the service, so the chain may end on
         # another https origin (a sign-in goes so). The page shows under the program's own strip that

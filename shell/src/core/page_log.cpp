@@ -27,18 +27,77 @@ std::string LogLimiter::note(std::string_view line, std::int64_t now_ms) {
   return out;
 }
 
+std::string LogLimiter::flush(std::int64_t now_ms, bool at_end) {
+  if (suppressed_ == 0 || (!at_end && now_ms - second_start_ < 1000)) return {};
+  std::string out = "shell: " + std::to_string(suppressed_) + " more such lines left out in one second\n";
+  suppressed_ = 0;
+  return out;
+}
+
+namespace {
+
+struct Shared {
+  std::mutex mutex;
+  LogLimiter limiter;
+  void (*start_timer)(std::int64_t) = nullptr;
+  bool timer_set = false;
+};
+
+Shared& shared() {
+  static Shared one;
+  return one;
+}
+
+std::int64_t monotonic_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 void page_log(std::string_view line) {
-  static std::mutex mutex;
-  static LogLimiter limiter;
-  const std::int64_t now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
+  Shared& state = shared();
+  const std::int64_t now_ms = monotonic_ms();
   std::string out;
+  std::int64_t wait_ms = -1;
   {
-    std::lock_guard lock(mutex);
-    out = limiter.note(line, now_ms);
+    std::lock_guard lock(state.mutex);
+    out = state.limiter.note(line, now_ms);
+    const std::int64_t due = state.limiter.summary_due_ms();
+    if (due >= 0 && !state.timer_set && state.start_timer != nullptr) {
+      state.timer_set = true;
+      wait_ms = due - now_ms;
+    }
   }
   if (!out.empty()) log::write(out);
+  if (wait_ms >= 0) state.start_timer(wait_ms);
+}
+
+void set_page_log_timer(void (*start_timer)(std::int64_t delay_ms)) {
+  Shared& state = shared();
+  std::lock_guard lock(state.mutex);
+  state.start_timer = start_timer;
+}
+
+void flush_page_log(bool at_end) {
+  Shared& state = shared();
+  const std::int64_t now_ms = monotonic_ms();
+  std::string out;
+  std::int64_t wait_ms = -1;
+  {
+    std::lock_guard lock(state.mutex);
+    state.timer_set = false;
+    out = state.limiter.flush(now_ms, at_end);
+    // Called early (a clock's rounding): wait for the rest of the second.
+    const std::int64_t due = state.limiter.summary_due_ms();
+    if (!at_end && due >= 0 && state.start_timer != nullptr) {
+      state.timer_set = true;
+      wait_ms = due > now_ms ? due - now_ms : 1;
+    }
+  }
+  if (!out.empty()) log::write(out);
+  if (wait_ms >= 0) state.start_timer(wait_ms);
 }
 
 }  // namespace shell::detail

@@ -55,7 +55,8 @@ class FlatReader {
     return std::move(out);
   }
   void skip_space() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
       ++at_;
   }
   bool take(char c) {
@@ -84,10 +85,14 @@ class FlatReader {
     for (int i = 0; i < 4; ++i) {
       const char c = text_[at_++];
       value <<= 4;
-      if (c >= '0' && c <= '9') value |= c - '0';
-      else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') value |= c - 'A' + 10;
-      else return -1;
+      if (c >= '0' && c <= '9')
+        value |= c - '0';
+      else if (c >= 'a' && c <= 'f')
+        value |= c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        value |= c - 'A' + 10;
+      else
+        return -1;
     }
     return value;
   }
@@ -124,14 +129,30 @@ class FlatReader {
       if (at_ == text_.size()) return false;
       const char e = text_[at_++];
       switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
         case 'u': {
           int unit = hex4();
           if (unit < 0) return false;
@@ -157,7 +178,8 @@ class FlatReader {
           append_utf8(out, cp);
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
   }
@@ -189,8 +211,10 @@ bool json_depth_at_most(std::string_view text, std::size_t max_depth) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -254,27 +278,6 @@ std::string escape_for_log(std::string_view name) {
   }
   if (name.size() > kMaxBytes) out += "...";
   return out;
-}
-
-std::string DropLog::note(std::string_view command, std::int64_t now_ms) {
-  std::string lines;
-  if (second_start_ < 0 || now_ms - second_start_ >= 1000) {
-    if (suppressed_ > 0) {
-      lines += "shell: dropped " + std::to_string(suppressed_) +
-               " more page calls without the valid call key in the last second\n";
-    }
-    second_start_ = now_ms;
-    lines_ = 0;
-    suppressed_ = 0;
-  }
-  if (lines_ < kLinesPerSecond) {
-    ++lines_;
-    lines += "shell: dropped a page call to `" + escape_for_log(command) +
-             "` that did not carry the valid call key\n";
-  } else {
-    ++suppressed_;
-  }
-  return lines;
 }
 
 }  // namespace shell::detail

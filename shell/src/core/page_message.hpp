@@ -20,9 +20,9 @@ inline constexpr std::size_t kMaxPayloadDepth = 63;  // the message object itsel
 
 struct PageMessage {
   std::string command;
-  std::string payload = "{}";        // JSON text whose depth is at most kMaxPayloadDepth
-  std::optional<std::string> url;    // the document address the transport reported, if any
-  std::optional<std::int64_t> id;    // the transport's call id, if any
+  std::string payload = "{}";      // JSON text whose depth is at most kMaxPayloadDepth
+  std::optional<std::string> url;  // the document address the transport reported, if any
+  std::optional<std::int64_t> id;  // the transport's call id, if any
 };
 
 struct Intake {
@@ -50,20 +50,5 @@ bool json_depth_at_most(std::string_view text, std::size_t max_depth);
 // The command name for a log line: control characters, '\\' and non-ASCII as \xNN, cut to 64 bytes
 // of the name (with "..." when cut).
 std::string escape_for_log(std::string_view name);
-
-// At most kLinesPerSecond drop lines a second; the drops beyond are counted and reported in one
-// line when the next second's first drop comes. Not thread-safe: one per window, used under its lock.
-class DropLog {
- public:
-  static constexpr int kLinesPerSecond = 10;
-  // The lines to write for one more drop at `now_ms` (milliseconds of a monotonic clock); empty
-  // when it is to be counted only.
-  std::string note(std::string_view command, std::int64_t now_ms);
-
- private:
-  std::int64_t second_start_ = -1;
-  int lines_ = 0;
-  std::uint64_t suppressed_ = 0;
-};
 
 }  // namespace shell::detail

@@ -101,6 +101,7 @@ RunOutcome Runtime::run() {
     App app(*this);
     if (auto setup = builder_.hook()(app); !setup) fatal("the setup hook failed: " + setup.error().message);
   });
+  flush_page_log(true);  // what a last burst left out is counted still
   if (fatal_) return FatalError{*fatal_};
   return ExitCode{0};
 }
@@ -295,15 +296,8 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
   Intake intake = read_page_message(call.text, call_key_);
   call.text = std::string();  // the message may be large; what is needed has been read out of it
   if (intake.kind == Intake::Kind::drop) {
-    std::string lines;
-    {
-      std::lock_guard lock(webview->link_mutex);
-      lines =
-          webview->drops.note(intake.message.command, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                          std::chrono::steady_clock::now().time_since_epoch())
-                                                          .count());
-    }
-    if (!lines.empty()) log::write(lines);
+    page_log("shell: dropped a page call to `" + escape_for_log(intake.message.command) +
+             "` that did not carry the valid call key");
     return;
   }
   if (intake.kind == Intake::Kind::reject) {

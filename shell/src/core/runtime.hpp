@@ -35,8 +35,6 @@ struct WebViewState {
   std::weak_ptr<WindowState> window;  // the window created with this web view, if any
   // Data queued for this web view's page on channels, by channel id. Guarded by link_mutex.
   std::map<std::uint64_t, std::string> channels;
-  // Lines about calls dropped for want of the key, at a bounded rate. Guarded by link_mutex.
-  DropLog drops;
 };
 
 // How a run ended.

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/page_log.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/wkg_webview.hpp"
@@ -25,10 +26,22 @@ class GtkBackend final : public Backend {
     // (After the start: GTK sets the class from the program's name, capitalised, while starting.)
     if (!identity.identifier.empty()) gdk_set_program_class(identity.identifier.c_str());
     loop_thread_ = std::this_thread::get_id();
+    // The summary of a last burst of page-caused lines, once its second is over: a timer set only
+    // while one is owed (g_timeout_add may be called from any thread).
+    detail::set_page_log_timer([](std::int64_t delay_ms) {
+      g_timeout_add(
+          static_cast<guint>(delay_ms) + 1,
+          [](gpointer) -> gboolean {
+            detail::flush_page_log();
+            return G_SOURCE_REMOVE;
+          },
+          nullptr);
+    });
     auto web = WebEnvironment::create(context);
     if (!web) return std::unexpected(web.error());
     web_ = std::move(*web);
-    desktop_ = std::make_unique<Desktop>(identity.product_name.value_or(identity.identifier), identity.identifier);
+    desktop_ =
+        std::make_unique<Desktop>(identity.product_name.value_or(identity.identifier), identity.identifier);
     return {};
   }
 
@@ -98,7 +111,9 @@ class GtkBackend final : public Backend {
 
 namespace shell {
 
-std::unique_ptr<platform::Backend> platform::make_backend() { return std::make_unique<platform::gtk::GtkBackend>(); }
+std::unique_ptr<platform::Backend> platform::make_backend() {
+  return std::make_unique<platform::gtk::GtkBackend>();
+}
 
 Result<Icon> load_default_window_icon() {
   // An ELF executable carries no icon resource; desktop environments take the icon from the

@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/page_log.hpp"
+#include "core/page_message.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 #include "platform/gtk/gtk_session_bus.hpp"
 #include "shell/log.hpp"
@@ -91,7 +93,9 @@ void DesktopNotifications::send(Key key, Content content) {
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         guint32 id = 0;
         if (reply == nullptr) {
-          log::write(std::string("shell: the desktop did not show a notification: ") + error->message);
+          // A page's notifications and each running download's progress come here: one limit for all.
+          detail::page_log("shell: the desktop did not show a notification: " +
+                           detail::escape_for_log(error->message));
           g_error_free(error);
         } else {
           g_variant_get(reply, "(u)", &id);

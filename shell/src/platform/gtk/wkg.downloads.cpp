@@ -160,7 +160,17 @@ void WkgDownloads::refuse(WebKitDownload* download, const std::string& url, cons
 
 void WkgDownloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   auto* self = static_cast<WkgDownloads*>(data);
-  if (webkit_download_get_web_view(download) != self->view_) return;
+  WebKitWebView* owner = webkit_download_get_web_view(download);
+  if (owner == nullptr) {
+    // Of no window's page (webkit_web_context_download_uri, or a view already gone): nothing of
+    // ours asked for it, so it is not left to the engine. Each window hears of it; the first says so.
+    if (g_object_get_data(G_OBJECT(download), "shell-refused") != nullptr) return;
+    g_object_set_data(G_OBJECT(download), "shell-refused", GINT_TO_POINTER(1));
+    const char* raw = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    self->refuse(download, raw != nullptr ? raw : "", "no window's page started it");
+    return;
+  }
+  if (owner != self->view_) return;
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* raw = webkit_uri_request_get_uri(request);
   const std::string url = raw != nullptr ? raw : "";
@@ -305,8 +315,8 @@ bool WkgDownloads::check_space(WebKitDownload* download, Saving& saving) {
 
 void WkgDownloads::stop_for_space(WebKitDownload* download, Saving& saving) {
   const std::string name = saving.name.empty() ? std::string("A download") : saving.name;
-  log::write("shell: stopped the download of `" + detail::escape_for_log(saving.name) +
-             "`: the disk would have less than 1 GiB free");
+  detail::page_log("shell: stopped the download of `" + detail::escape_for_log(saving.name) +
+                   "`: the disk would have less than 1 GiB free");
   webkit_download_cancel(download);  // its "failed" removes what it wrote (and may end `saving` at once)
   notifications_->show("Download stopped",
                        name + " was stopped and removed: the disk would have less than 1 GiB free",
@@ -403,7 +413,8 @@ void WkgDownloads::saved(const std::string& name, const std::string& where) {
 }
 
 void WkgDownloads::fail(const Saving& saving, const std::string& why) {
-  log::write("shell: the download of `" + detail::escape_for_log(saving.name) + "` failed: " + why);
+  detail::page_log("shell: the download of `" + detail::escape_for_log(saving.name) +
+                   "` failed: " + detail::escape_for_log(why));
   notifications_->show("Download failed",
                        (saving.name.empty() ? "A download" : saving.name) + " failed: " + why,
                        "transfer.error", {});

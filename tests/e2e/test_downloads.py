@@ -8,6 +8,7 @@ before the disk keeps less than 1 GiB free.
 """
 import os
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -168,10 +169,7 @@ class Downloads(ProgramTestCase):
     def test_a_body_that_never_ends_stops_before_the_disk_keeps_less_than_one_gibibyte(self):
         # The download folder on a small file system of its own: 1100 MiB, so the 1 GiB it keeps free
         # is reached after a short write.
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1100M", "tmpfs", self.downloads],
-                                 capture_output=True, text=True)
-        if mounted.returncode != 0:
-            self.skipTest(f"cannot mount a small file system here: {mounted.stderr.strip()}")
+        undo = self.small_file_system_at_downloads()
         try:
             self.goto_service_page()
             self.fixture.drain()
@@ -192,5 +190,40 @@ class Downloads(ProgramTestCase):
             wait_until(lambda: self.listing(hidden=True) == [], 10, "nothing left on the small file system")
             self.assertEqual(self.bus.notifications("Download failed")[1:], [])  # told once, as stopped
         finally:
-            if subprocess.run(["umount", self.downloads], capture_output=True).returncode != 0:
-                subprocess.run(["umount", "-l", self.downloads], capture_output=True)
+            undo()
+
+    def small_file_system_at_downloads(self):
+        """Puts a 1100 MiB file system at the download folder; returns what takes it away again.
+        Where mount is not allowed, the file system is mounted in a user and mount namespace of its
+        own, kept by a process that waits there, and the download folder becomes a link to it through
+        that process's root. Skips, saying why, when neither can be done."""
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1100M", "tmpfs", self.downloads],
+                                 capture_output=True, text=True)
+        if mounted.returncode == 0:
+            def unmount():
+                if subprocess.run(["umount", self.downloads], capture_output=True).returncode != 0:
+                    subprocess.run(["umount", "-l", self.downloads], capture_output=True)
+            return unmount
+        point = tempfile.mkdtemp(prefix="velmoran-small-")
+        keeper = subprocess.Popen(["unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                                   f'mount -t tmpfs -o size=1100M tmpfs "{point}" && echo mounted && exec sleep 600'],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if keeper.stdout.readline().strip() != "mounted":
+            keeper.kill()
+            why = keeper.communicate()[1].strip()
+            os.rmdir(point)
+            message = (f"cannot mount a small file system here: mount said {mounted.stderr.strip()!r}, "
+                       f"and in a user and mount namespace (unshare) {why!r}")
+            print(f"\nskipped: {message}", file=sys.stderr)
+            self.skipTest(message)
+        aside = self.downloads + ".aside"
+        os.rename(self.downloads, aside)
+        os.symlink(f"/proc/{keeper.pid}/root{point}", self.downloads)
+
+        def take_away():
+            os.unlink(self.downloads)
+            os.rename(aside, self.downloads)
+            keeper.kill()
+            keeper.wait()
+            os.rmdir(point)
+        return take_away

@@ -213,16 +213,35 @@ class FullScreen(ProgramTestCase):
         xdotool("key", "Escape")
         wait_until(lambda: not self.fullscreen(), 5, "Esc to leave full screen")
 
-    def test_a_foreign_frame_is_refused(self):
+    def test_a_foreign_top_document_is_refused_and_fills_nothing(self):
+        # A page of another origin at the top (reached through the service's redirect), after a
+        # press: the window stays as it is, and the page's element does not fill the view either.
+        foreign = f"https://127.0.0.1:{self.port + 2}"
         self.fixture.drain()
-        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/fs-host.html")
-        self.fixture.wait_for("fs-host", 10)
-        time.sleep(1.5)
-        self.click(200, 250)  # inside the foreign frame's button
-        time.sleep(2.0)
-        wait_until(lambda: "refused full screen to a frame of another origin" in self.stderr_text(), 5,
-                   "the frame to be sent back")
-        wait_until(lambda: not self.fullscreen(), 5, "the window to leave full screen")
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/redirect?to={foreign}/fullscreen.html")
+        time.sleep(2.5)
+        self.click(200, 250)
+        self.assertEqual(self.fixture.wait_for("fullscreen-later", 10), {"origin": foreign, "still": False})
+        self.assertIn(f"refused full screen to `{foreign}/fullscreen.html`", self.stderr_text())
+        self.assertFalse(self.fullscreen())
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/fullscreen.html")
+
+    def test_a_foreign_frame_is_refused(self):
+        # A frame of another origin in the service's page, and one inside a frame of the service's
+        # own: sent back at once, the window leaves full screen and the frame does not stay filling
+        # the view.
+        for page in ("fs-host.html", "fs-host.html?nested"):
+            self.fixture.drain()
+            log_before = len(self.stderr_text())
+            self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/{page}")
+            self.fixture.wait_for("fs-host", 10)
+            time.sleep(1.5)
+            self.click(200, 250)  # inside the foreign frame's button
+            self.assertEqual(self.fixture.wait_for("fullscreen-later", 10),
+                             {"origin": f"https://127.0.0.1:{self.port + 2}", "still": False}, page)
+            wait_until(lambda: "refused full screen to a frame of another origin" in self.stderr_text()[log_before:],
+                       5, f"the frame to be sent back ({page})")
+            wait_until(lambda: not self.fullscreen(), 5, "the window to leave full screen")
 
 
 class HostileIntake(ProgramTestCase):

@@ -6,20 +6,60 @@
 namespace shell::platform::gtk {
 namespace {
 
-// Run in a script world of the program's own, in the top frame: a frame element that fills the
-// screen with a document of another origin is sent back.
+// Run in a script world of the program's own, in the top frame. The chain of full-screen elements
+// is followed down through the frames: each frame's document must be one the top document can
+// reach (of its origin: the service's, as may_enter_fullscreen asked). A frame of another origin
+// anywhere in it, a foreign frame inside a frame of the service's too, sends the page back at
+// once. When the engine asks before the document is full screen, the same check runs as it gets
+// there. `kRefuse` sends back whatever it is, now or as it gets there.
 constexpr const char* kCheck = R"JS((function () {
-  var element = document.fullscreenElement || document.webkitFullscreenElement;
-  if (!element) return 'none';
-  if (element.tagName === 'IFRAME' || element.tagName === 'FRAME') {
-    var same = false;
-    try { same = !!element.contentDocument; } catch (e) { same = false; }
-    if (!same) {
-      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
-      return 'foreign';
+  function chain() {
+    var doc = document;
+    for (var depth = 0; ; depth++) {
+      var element = doc.fullscreenElement || doc.webkitFullscreenElement;
+      if (!element) return depth === 0 ? 'none' : 'ok';
+      if (element.tagName !== 'IFRAME' && element.tagName !== 'FRAME') return 'ok';
+      var inner = null;
+      try { inner = element.contentDocument; } catch (e) { inner = null; }
+      if (!inner) return 'foreign';
+      doc = inner;
     }
   }
-  return 'ok';
+  function exit() { (document.exitFullscreen || document.webkitExitFullscreen).call(document); }
+  // Sent back as it got there, since the last check: say so now (this world's own global).
+  if (window.shellFullscreenSentBack) {
+    window.shellFullscreenSentBack = false;
+    return 'foreign';
+  }
+  var verdict = chain();
+  if (verdict === 'foreign') exit();
+  if (verdict === 'none') {
+    var later = function () {
+      document.removeEventListener('fullscreenchange', later);
+      document.removeEventListener('webkitfullscreenchange', later);
+      if (chain() !== 'foreign') return;
+      window.shellFullscreenSentBack = true;
+      exit();
+    };
+    document.addEventListener('fullscreenchange', later);
+    document.addEventListener('webkitfullscreenchange', later);
+  }
+  return verdict;
+})())JS";
+constexpr const char* kRefuse = R"JS((function () {
+  var exit = function () { (document.exitFullscreen || document.webkitExitFullscreen).call(document); };
+  if (document.fullscreenElement || document.webkitFullscreenElement) {
+    exit();
+    return true;
+  }
+  var later = function () {
+    document.removeEventListener('fullscreenchange', later);
+    document.removeEventListener('webkitfullscreenchange', later);
+    if (document.fullscreenElement || document.webkitFullscreenElement) exit();
+  };
+  document.addEventListener('fullscreenchange', later);
+  document.addEventListener('webkitfullscreenchange', later);
+  return false;
 })())JS";
 constexpr const char* kExit = R"JS((function () {
   var exit = document.exitFullscreen || document.webkitExitFullscreen;
@@ -75,7 +115,9 @@ gboolean WkgFullscreen::on_enter(WebKitWebView*, gpointer data) {
   const std::string top = self->top_document_();
   if (!detail::may_enter_fullscreen(self->rules_, top, since_press)) {
     detail::page_log("shell: refused full screen to `" + detail::escape_for_log(top) + "`");
-    return TRUE;  // handled: the window stays as it is
+    // The window stays as it is, and the element does not fill the view either.
+    webkit_web_view_evaluate_javascript(self->view_, kRefuse, -1, kWorld, nullptr, nullptr, nullptr, nullptr);
+    return TRUE;
   }
   self->full_ = true;
   gtk_widget_show(self->notice_);
@@ -90,7 +132,9 @@ gboolean WkgFullscreen::on_enter(WebKitWebView*, gpointer data) {
         return G_SOURCE_REMOVE;
       },
       self);
-  // Which element fills the screen is known once the engine has entered full screen.
+  // Which element fills the screen: checked at once (and, if the document is not full screen yet,
+  // as it gets there), and once more when the engine has long entered, to say so in the log.
+  self->check_the_element();
   if (self->check_timer_ != 0) g_source_remove(self->check_timer_);
   self->check_timer_ = g_timeout_add(
       300,
@@ -105,7 +149,6 @@ gboolean WkgFullscreen::on_enter(WebKitWebView*, gpointer data) {
 }
 
 void WkgFullscreen::check_the_element() {
-  if (!full_) return;
   webkit_web_view_evaluate_javascript(
       view_, kCheck, -1, kWorld, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {

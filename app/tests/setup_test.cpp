@@ -1,6 +1,11 @@
 // The setup hook against the fake backend.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 #include "lib/context.hpp"
 #include "lib/setup.hpp"
 #include "platform/fake/fake_shell.hpp"
@@ -43,6 +48,28 @@ TEST(Setup, BuildsFramelessMainWindowAndNavigatesToTheServiceOrigin) {
   }
 }
 
+TEST(Setup, TheWindowShowsTheHeadersColourUntilThePagePaintsUnlessTheRecordSaysOtherwise) {
+  // The colour is the palette's header colour, as the page will paint it.
+  std::ifstream palette(PALETTE_CSS, std::ios::binary);
+  const std::string css((std::istreambuf_iterator<char>(palette)), std::istreambuf_iterator<char>());
+  char hex[8];
+  std::snprintf(hex, sizeof(hex), "#%02x%02x%02x", kHeaderColour.r, kHeaderColour.g, kHeaderColour.b);
+  EXPECT_NE(css.find(std::string("--vm-header: ") + hex + ";"), std::string::npos) << hex;
+  EXPECT_EQ(kHeaderColour.a, 255);
+
+  const std::optional<shell::Rgba> records[] = {std::nullopt, shell::Rgba{1, 2, 3, 255}};
+  for (const auto& record : records) {
+    shell::Context context = generate_context();
+    context.config.windows.at(0).background_color = record;
+    FakeShell shell(std::move(context), nullptr, &setup);
+    auto created = Recorder::get().created();
+    ASSERT_EQ(created.size(), 1U);
+    EXPECT_EQ(created[0].config.background_color, record.value_or(kHeaderColour));
+  }
+  // The configuration record keeps its documented absent colour: the default is the program's.
+  EXPECT_FALSE(generate_context().config.windows.at(0).background_color);
+}
+
 TEST(Setup, SucceedsWhenDecorationsOrNavigationFail) {
   for (const char* failing : {"set_decorations", "navigate"}) {
     // The recorder is reset when the shell starts: fail the operation from the hook's first step.
@@ -66,7 +93,8 @@ TEST(Setup, EmptyWindowListIsFatal) {
   ASSERT_TRUE(outcome);
   auto* fatal = std::get_if<shell::detail::FatalError>(&*outcome);
   ASSERT_NE(fatal, nullptr);
-  EXPECT_EQ(fatal->message, "the setup hook failed: index out of range: the configuration has no window record 0");
+  EXPECT_EQ(fatal->message,
+            "the setup hook failed: index out of range: the configuration has no window record 0");
   EXPECT_TRUE(Recorder::get().created().empty());
 }
 

@@ -16,6 +16,8 @@ shell::Result<> setup(shell::App& app) {
   builder->add_initialization_script(std::string(kTitlebarScript), /*top_frame_only=*/true);
   // Not the engine's error text in a window without controls: our own page, with the title bar.
   builder->fallback_page(std::string(kOfflinePage));
+  // Until the page paints, the header's colour, not the engine's white or an unpainted black.
+  builder->default_background(kHeaderColour);
   auto window = builder->build();
   if (!window) return std::unexpected(window.error());
 

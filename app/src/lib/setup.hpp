@@ -13,6 +13,8 @@ extern const std::string_view kServiceOrigin;
 extern const std::string_view kTitlebarScript;
 // The program's own page for a chat service that cannot be reached (offline.html).
 extern const std::string_view kOfflinePage;
+// The header's colour (palette.css, --vm-header): what the window shows before the page paints.
+inline constexpr shell::Rgba kHeaderColour{0x0f, 0x1d, 0x17, 255};
 
 shell::Result<> setup(shell::App& app);
 

@@ -178,6 +178,11 @@ def main():
         subprocess.run(["wine", "reg", "add", rf"HKLM\Software\Classes\{scheme}\shell\open\command", "/ve", "/t",
                         "REG_SZ", "/d", f'C:\\windows\\system32\\cmd.exe /c echo %1>>{winpath(env, opened_path)}',
                         "/f"], env=env, capture_output=True, timeout=60)
+    # Wine hands a window whose client area is not the whole window to the X window manager, which
+    # puts its own title bar and border over the window's top and sides, and takes the presses
+    # there. Windows has no such manager: Wine draws the frame itself here, as Windows does.
+    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/t", "REG_SZ",
+                    "/d", "N", "/f"], env=env, capture_output=True, timeout=60)
     subprocess.run(["wineserver", "-w"], env=env, timeout=60)
     log_path = os.path.join(work, "fake.log")
     scenario_path = os.path.join(work, "scenario.tsv")
@@ -222,6 +227,14 @@ def main():
     expect(navigations == [f"navigate {ORIGIN}/ after 5 scripts"] * 3, f"navigations: {navigations}")
     expect("setting IsWebMessageEnabled 1" in log and "setting AreHostObjectsAllowed 0" in log, "web view settings")
     expect("bounds 1280x800" in log, "the web view does not fill the frameless 1280x800 client area")
+    # Until the page paints, the frame and the engine show the header's colour (palette.css's
+    # --vm-header), never white or black: the frame's erase before the web view exists, and the
+    # engine's default background, given before the web view takes its place.
+    header = "#0f1d17"
+    expect(f"frame background {header} erased 1" in log,
+           f"the frame does not erase to the header's colour: {[l for l in log if l.startswith('frame background')]}")
+    expect(f"default background {header} alpha 255" in log[:index("bounds ")],
+           f"the engine's default background: {[l for l in log if l.startswith('default background')]}")
     # (The process's AppUserModelID is logged as the fake reads it back; Wine keeps none, so the
     # log says "(none)" here and nothing is asserted.)
     expect("window title Velmoran Chat icon 32x32 thickframe 1 caption 1" in log,
@@ -410,22 +423,41 @@ def main():
     expect("focus" in log[index("create controller"):] if "create controller" in log else False,
            "the web view was not given the keyboard focus when it was made")
 
-    # Presses as the user makes them, over the engine's window: the title bar's move starts only
-    # while the button is down, at the cursor; a press at each edge and corner starts the frame's
-    # sizing there.
-    edges = [("1", "400"), ("-2", "400"), ("640", "1"), ("640", "-2"), ("1", "1"), ("-2", "1"), ("1", "-2"),
-             ("-2", "-2")]
-    dragged, log = run("presses", f"call\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\n"
+    # Presses as the user makes them: the title bar's move starts only while the button is down, at
+    # the cursor. The system's frame lies outside the page on the left, right and bottom: a press a
+    # few pixels inside the page's edge reaches the page (the engine's window), a press just outside
+    # it, in the frame, starts the frame's sizing there; along the top, where there is no frame, a
+    # strip inside the page sizes the window, and so do its corners.
+    inside = [("r", "-5", "0"), ("b", "0", "-5"), ("l", "4", "0")]
+    outside = [("l", "-2", "0", 10), ("r", "1", "0", 11), ("b", "0", "1", 15), ("bl", "-2", "1", 16),
+               ("br", "1", "1", 17), ("t", "0", "1", 12), ("tl", "1", "1", 13), ("tr", "-2", "1", 14)]
+    dragged, log = run("presses", f"window\ncall\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\n"
                        f"press_at\t300\t18\ncall\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\nrelease\n"
-                       + "".join(f"press_at\t{x}\t{y}\nsleep\t200\nrelease\n" for x, y in edges)
+                       + "".join(f"press_from\t{a}\t{x}\t{y}\nsleep\t200\nrelease\n"
+                                 for a, x, y, *_ in inside + outside)
                        + f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
     expect(dragged.returncode == 0, f"presses: exit status {dragged.returncode}")
     moves = [i for i, line in enumerate(log) if line.startswith("system move")]
     expect(len(moves) == 1 and log[moves[0]] == "system move at the cursor" and moves[0] > index("press at 300,18"),
            f"the move-drag: {[log[i] for i in moves]}, not one system move at the cursor while the button was down")
-    sizes = [line for line in log if line.startswith("system size")]
-    expect(sizes == [f"system size {code}" for code in (10, 11, 12, 15, 13, 14, 16, 17)],
-           f"presses at the edges and corners over the engine's window: {sizes}")
+    # What each press reached: the page (the engine's window) or the frame's sizing with its code.
+    reached = []
+    for i, line in enumerate(log):
+        if line.startswith("press from "):
+            after = next((l for l in log[i + 1:] if l in ("engine press", "release") or l.startswith("system size")), "")
+            reached.append((line[len("press from "):], after))
+    want = [(f"{a} {x},{y}", "engine press") for a, x, y in inside] + \
+           [(f"{a} {x},{y}", f"system size {code}") for a, x, y, code in outside]
+    expect(reached == want, f"presses at the page's edges and in the frame:\n   {reached}\n   expected {want}")
+    # The page is the record's size; the frame lies beside and below it, nothing above it.
+    window_line = next((line for line in log if line.startswith("window rect ")), "")
+    placed = re.fullmatch(r"window rect (-?\d+),(-?\d+) (\d+)x(\d+) client (-?\d+),(-?\d+) (\d+)x(\d+) work .*",
+                          window_line)
+    expect(placed is not None and placed[6] == placed[2] and placed.group(7, 8) == ("1280", "800")
+           and int(placed[5]) - int(placed[1]) > 0
+           and int(placed[1]) + int(placed[3]) - int(placed[5]) - 1280 == int(placed[5]) - int(placed[1])
+           and int(placed[2]) + int(placed[4]) - int(placed[6]) - 800 > 0,
+           f"the page and the frame around it: {window_line!r}")
 
     # Creating the web view fails once: tried again, and the program goes on.
     retried, log = run("retry", f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n", FAKE_WEBVIEW2_FAIL="controller:1")
@@ -482,13 +514,14 @@ def check_small_screen(exe, env, log_path, scenario_path):
         print("  |", line[:200])
     failures = []
     place = next((line for line in log if line.startswith("window rect ")), "")
-    match = re.fullmatch(r"window rect (-?\d+),(-?\d+) (\d+)x(\d+) work (-?\d+),(-?\d+) (\d+)x(\d+)", place)
+    match = re.fullmatch(r"window rect (-?\d+),(-?\d+) (\d+)x(\d+) client -?\d+,-?\d+ (\d+)x(\d+) "
+                         r"work (-?\d+),(-?\d+) (\d+)x(\d+)", place)
     if done.returncode != 0:
         failures.append(f"exit status {done.returncode} (stderr: {done.stderr.strip()})")
     if not match:
         failures.append(f"the window's place was not logged: {place!r}")
     else:
-        x, y, w, h, wx, wy, ww, wh = map(int, match.groups())
+        x, y, w, h, cw, ch, wx, wy, ww, wh = map(int, match.groups())
         print(f"small-screen: window {x},{y} {w}x{h} in the work area {wx},{wy} {ww}x{wh}")
         if ww >= 1280 and wh >= 800:
             failures.append(f"the screen's work area {ww}x{wh} is not smaller than the window's 1280x800")
@@ -499,8 +532,8 @@ def check_small_screen(exe, env, log_path, scenario_path):
         if abs((x - wx) - (wx + ww - x - w)) > 1 or abs((y - wy) - (wy + wh - y - h)) > 1:
             failures.append("the window is not centred on the work area")
     bounds = [line for line in log if line.startswith("bounds ")]
-    if match and bounds[-1:] != [f"bounds {match.group(3)}x{match.group(4)}"]:
-        failures.append(f"the web view does not fill the window: {bounds}")
+    if match and bounds[-1:] != [f"bounds {match.group(5)}x{match.group(6)}"]:
+        failures.append(f"the web view does not fill the window's client area: {bounds}")
     for failure in failures:
         print("small-screen: FAILED:", failure)
     print("small-screen:", "passed" if not failures else "failed")

@@ -23,7 +23,8 @@ struct InitScript {
 
 class WindowBuilder {
  public:
-  WindowBuilder(detail::Runtime& runtime, WindowConfig config) : runtime_(&runtime), config_(std::move(config)) {}
+  WindowBuilder(detail::Runtime& runtime, WindowConfig config)
+      : runtime_(&runtime), config_(std::move(config)) {}
 
   // Adds a script that runs in every document the web view loads, before the page's own scripts.
   WindowBuilder& add_initialization_script(std::string source, bool top_frame_only);
@@ -32,6 +33,10 @@ class WindowBuilder {
   // address that failed and why in its query: `url`, and `reason` (one of "resolve", "refused",
   // "timeout", "tls", "network"). Linux only for now; elsewhere the engine's page shows.
   WindowBuilder& fallback_page(std::string html);
+  // The colour the window and its web view show where the page has not painted yet (at the start,
+  // and along an edge while the window grows), when the record gives no `backgroundColor`; the
+  // record's own colour wins. Opaque or fully transparent only: any other alpha counts as opaque.
+  WindowBuilder& default_background(Rgba colour);
   // Builds the window with its web view; fails when the label is in use or the platform refuses.
   Result<Window> build();
 

@@ -14,15 +14,26 @@ WindowBuilder& WindowBuilder::fallback_page(std::string html) {
   return *this;
 }
 
-Result<Window> WindowBuilder::build() { return runtime_->build_window(config_, scripts_, fallback_page_); }
+WindowBuilder& WindowBuilder::default_background(Rgba colour) {
+  if (!config_.background_color) config_.background_color = colour;
+  return *this;
+}
 
-const Config& App::config() const { return runtime_->context().config; }
+Result<Window> WindowBuilder::build() {
+  return runtime_->build_window(config_, scripts_, fallback_page_);
+}
+
+const Config& App::config() const {
+  return runtime_->context().config;
+}
 
 Result<WindowBuilder> App::window_builder(const WindowConfig& record) const {
   if (record.label.empty()) return fail("a window label must not be empty");
   return WindowBuilder(*runtime_, record);
 }
 
-std::vector<Window> App::windows() const { return runtime_->windows(); }
+std::vector<Window> App::windows() const {
+  return runtime_->windows();
+}
 
 }  // namespace shell

@@ -10,6 +10,8 @@ using shell::platform::Backend;
 using shell::platform::PageCall;
 using shell::platform::WindowEvents;
 using shell::platform::WindowSpec;
+using shell::platform::win32::frame_band_for;
+using shell::platform::win32::FrameBand;
 using shell::platform::win32::Win32Window;
 
 namespace {
@@ -62,44 +64,79 @@ Backend* Win32Frame::backend_ = nullptr;
 
 }  // namespace
 
-TEST_F(Win32Frame, WithoutDecorationsTheClientAreaIsTheWholeWindowAndTheEdgesResize) {
+TEST_F(Win32Frame, WithoutDecorationsTheSystemsFrameSizesBesideAndBelowThePageAndAStripAtItsTop) {
   auto window = make(false);
   HWND hwnd = window->hwnd();
   RECT outer{};
   RECT client{};
   GetWindowRect(hwnd, &outer);
   GetClientRect(hwnd, &client);
-  EXPECT_EQ(client.right, outer.right - outer.left);
-  EXPECT_EQ(client.bottom, outer.bottom - outer.top);
-  const double scale = GetDpiForWindow(hwnd) / 96.0;
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  const UINT dpi = GetDpiForWindow(hwnd);
+  const FrameBand band = frame_band_for(dpi);
+  ASSERT_GT(band.side, 0);
+  ASSERT_GT(band.bottom, 0);
+  ASSERT_GT(band.top_strip, 1);
+  // The page is the record's size; the frame lies beside and below it, none above it.
+  const double scale = dpi / 96.0;
   EXPECT_EQ(client.right, static_cast<LONG>(640 * scale));
   EXPECT_EQ(client.bottom, static_cast<LONG>(400 * scale));
+  EXPECT_EQ(origin.x - outer.left, band.side);
+  EXPECT_EQ(outer.right - (origin.x + client.right), band.side);
+  EXPECT_EQ(origin.y, outer.top);
+  EXPECT_EQ(outer.bottom - (origin.y + client.bottom), band.bottom);
   // Thick-frame and caption styles stay, for snapping and the system's resizing.
   const auto style = GetWindowLongPtrW(hwnd, GWL_STYLE);
   EXPECT_NE(style & WS_THICKFRAME, 0);
   EXPECT_NE(style & WS_CAPTION, 0);
 
-  const LONG l = outer.left, t = outer.top, r = outer.right - 1, b = outer.bottom - 1;
+  // Just outside the page: the frame's codes; a few pixels inside it: the page's, but for the
+  // strip along the top.
+  const LONG l = origin.x, t = origin.y, r = origin.x + client.right, b = origin.y + client.bottom;
   const LONG mx = (l + r) / 2, my = (t + b) / 2;
   const std::pair<POINT, LRESULT> cases[] = {
-      {{l, t}, HTTOPLEFT},  {{r, t}, HTTOPRIGHT},         {{l, b}, HTBOTTOMLEFT}, {{r, b}, HTBOTTOMRIGHT},
-      {{mx, t}, HTTOP},     {{mx, b}, HTBOTTOM},          {{l, my}, HTLEFT},      {{r, my}, HTRIGHT},
-      {{mx, my}, HTCLIENT}, {{l + 40, t + 40}, HTCLIENT},
+      {{l - 1, my}, HTLEFT},
+      {{r, my}, HTRIGHT},
+      {{mx, b}, HTBOTTOM},
+      {{l - 1, b}, HTBOTTOMLEFT},
+      {{r, b}, HTBOTTOMRIGHT},
+      {{mx, t}, HTTOP},
+      {{l, t}, HTTOPLEFT},
+      {{r - 1, t}, HTTOPRIGHT},
+      {{l - 1, t + 1}, HTTOPLEFT},
+      {{l + 4, my}, HTCLIENT},
+      {{r - 5, my}, HTCLIENT},
+      {{mx, b - 5}, HTCLIENT},
+      {{mx, t + band.top_strip}, HTCLIENT},
+      {{mx, my}, HTCLIENT},
   };
   for (const auto& [point, code] : cases)
-    EXPECT_EQ(hit(hwnd, point.x, point.y), code) << point.x << "," << point.y;
+    EXPECT_EQ(hit(hwnd, point.x, point.y), code) << point.x - l << "," << point.y - t;
 
-  // The edge windows lie along the rim above whatever fills the client area, and answer with the
-  // frame's own edge or corner code there (a press on them sizes the frame: the fake runtime's test).
-  for (HWND edge : window->edges()) {
-    EXPECT_TRUE(IsWindowVisible(edge));
-    RECT rect{};
-    GetWindowRect(edge, &rect);
-    const LRESULT code = SendMessageW(edge, WM_NCHITTEST, 0, MAKELPARAM(rect.left, rect.top));
-    EXPECT_EQ(code, hit(hwnd, rect.left, rect.top));
-    EXPECT_TRUE(code >= HTLEFT && code <= HTBOTTOMRIGHT) << code;
-  }
-  EXPECT_EQ(ChildWindowFromPointEx(hwnd, POINT{2, client.bottom / 2}, CWP_SKIPINVISIBLE), window->edges()[2]);
+  // The top strip lies along the page's top above whatever fills the client area, and answers
+  // with the frame's code there (a press on it sizes the frame: the fake runtime's test).
+  HWND strip = window->top_edge();
+  EXPECT_TRUE(IsWindowVisible(strip));
+  RECT rect{};
+  GetWindowRect(strip, &rect);
+  EXPECT_EQ(rect.left, l);
+  EXPECT_EQ(rect.right, r);
+  EXPECT_EQ(rect.top, t);
+  EXPECT_EQ(rect.bottom - rect.top, band.top_strip);
+  EXPECT_EQ(SendMessageW(strip, WM_NCHITTEST, 0, MAKELPARAM(mx, t)), HTTOP);
+  EXPECT_EQ(SendMessageW(strip, WM_NCHITTEST, 0, MAKELPARAM(l, t)), HTTOPLEFT);
+  EXPECT_EQ(ChildWindowFromPointEx(hwnd, POINT{client.right / 2, 0}, CWP_SKIPINVISIBLE), strip);
+  EXPECT_EQ(ChildWindowFromPointEx(hwnd, POINT{0, client.bottom / 2}, CWP_SKIPINVISIBLE), hwnd);
+}
+
+TEST_F(Win32Frame, TheBandFollowsTheWindowsDpi) {
+  // The system's frame is measured for the DPI asked for, not the system's.
+  const FrameBand at96 = frame_band_for(96);
+  const FrameBand at192 = frame_band_for(192);
+  EXPECT_GT(at96.side, 0);
+  EXPECT_GE(at192.side, at96.side);
+  EXPECT_GE(at192.top_strip, at96.top_strip);
 }
 
 TEST_F(Win32Frame, DecorationsComeBackAndGoAgain) {
@@ -113,12 +150,15 @@ TEST_F(Win32Frame, DecorationsComeBackAndGoAgain) {
   GetClientRect(hwnd, &client);
   EXPECT_LT(client.bottom, outer.bottom - outer.top);  // a caption again
   EXPECT_EQ(hit(hwnd, (outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2), HTCLIENT);
-  for (HWND edge : window->edges()) EXPECT_FALSE(IsWindowVisible(edge));
+  EXPECT_FALSE(IsWindowVisible(window->top_edge()));
   ASSERT_TRUE(window->set_decorations(false));
   pump();
   GetWindowRect(hwnd, &outer);
   GetClientRect(hwnd, &client);
-  EXPECT_EQ(client.bottom, outer.bottom - outer.top);
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  EXPECT_EQ(origin.y, outer.top);  // no caption
+  EXPECT_EQ(outer.bottom - (origin.y + client.bottom), frame_band_for(GetDpiForWindow(hwnd)).bottom);
 }
 
 TEST_F(Win32Frame, MaximiseStaysInTheWorkAreaAndRestores) {
@@ -138,8 +178,8 @@ TEST_F(Win32Frame, MaximiseStaysInTheWorkAreaAndRestores) {
   EXPECT_GE(origin.y, monitor.rcWork.top);
   EXPECT_LE(origin.x + client.right, monitor.rcWork.right);
   EXPECT_LE(origin.y + client.bottom, monitor.rcWork.bottom);
-  // No edge resizing while maximised.
-  for (HWND edge : window->edges()) EXPECT_FALSE(IsWindowVisible(edge));
+  // No edge resizing while maximised: no band, no strip.
+  EXPECT_FALSE(IsWindowVisible(window->top_edge()));
   EXPECT_EQ(window->frameless_hit_test(POINT{origin.x, origin.y}), HTCLIENT);
   ASSERT_TRUE(window->unmaximize());
   pump();

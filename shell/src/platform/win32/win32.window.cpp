@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include "core/first_window_rect.hpp"
+#include "platform/win32/win32_frame_band.hpp"
 #include "platform/win32/win32_maximized_area.hpp"
 #include "platform/win32/win32_system_dll.hpp"
 #include "platform/win32/win32_ui.hpp"
@@ -38,6 +39,15 @@ RECT work_area_of(HWND hwnd) {
 
 }  // namespace
 
+FrameBand frame_band_for(UINT dpi) {
+  // Windows 10 1607 and later measure for any DPI.
+  using ForDpi = int(WINAPI*)(int, UINT);
+  static const auto for_dpi = system_function<ForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
+  return frame_band([dpi](int metric) {
+    return for_dpi != nullptr && dpi != 0 ? for_dpi(metric, dpi) : GetSystemMetrics(metric);
+  });
+}
+
 RECT maximized_area_for(const RECT& proposed) {
   HMONITOR monitor = MonitorFromRect(&proposed, MONITOR_DEFAULTTONEAREST);
   MONITORINFO info{};
@@ -65,7 +75,7 @@ RECT maximized_area_for(const RECT& proposed) {
 void Win32Window::register_classes() {
   register_window_class(kWindowClass, &Win32Window::window_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
                         LoadCursorW(nullptr, IDC_ARROW));
-  register_window_class(kEdgeClass, &Win32Window::edge_proc);
+  register_window_class(kEdgeClass, &Win32Window::top_edge_proc);
 }
 
 Result<std::unique_ptr<NativeWindow>> Win32Window::create(const WindowSpec& spec, WindowEvents& events,
@@ -129,10 +139,20 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
   if (config.skip_taskbar) ex_style |= WS_EX_TOOLWINDOW;
 
   // The window is made hidden, sized for the system DPI, and corrected once its monitor is known.
+  // The record's size is the page's: the frame (or, without decorations, the sizing band beside
+  // and below the page) comes around it.
+  const auto outer = [&](UINT at) {
+    const double f = at / 96.0;
+    RECT page{0, 0, static_cast<LONG>(config.width * f), static_cast<LONG>(config.height * f)};
+    if (config.decorations) {
+      AdjustWindowRectExForDpi(&page, style, FALSE, ex_style, at);
+      return page;
+    }
+    return config.resizable ? around_band(page, frame_band_for(at)) : page;
+  };
   const UINT dpi = GetDpiForSystem();
   const double factor = dpi / 96.0;
-  RECT rect{0, 0, static_cast<LONG>(config.width * factor), static_cast<LONG>(config.height * factor)};
-  if (config.decorations) AdjustWindowRectExForDpi(&rect, style, FALSE, ex_style, dpi);
+  const RECT rect = outer(dpi);
   int x = CW_USEDEFAULT;
   int y = CW_USEDEFAULT;
   if (config.x && config.y) {
@@ -150,10 +170,7 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
   // system's, and never larger than that monitor's work area: cut to it and centred (also when
   // the record asks for the centre), or moved inside it where it would stick out.
   const UINT actual = GetDpiForWindow(hwnd) != 0 ? GetDpiForWindow(hwnd) : dpi;
-  const double actual_factor = actual / 96.0;
-  RECT sized{0, 0, static_cast<LONG>(config.width * actual_factor),
-             static_cast<LONG>(config.height * actual_factor)};
-  if (config.decorations) AdjustWindowRectExForDpi(&sized, style, FALSE, ex_style, actual);
+  const RECT sized = outer(actual);
   RECT now{};
   GetWindowRect(hwnd, &now);
   const RECT work = work_area_of(hwnd);
@@ -188,11 +205,9 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
     if (!SetWindowDisplayAffinity(hwnd, 0x11 /* exclude from capture */))
       SetWindowDisplayAffinity(hwnd, WDA_MONITOR);
   }
-  for (HWND& edge : self->edges_) {
-    edge =
-        CreateWindowExW(WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kEdgeClass, L"", WS_CHILD | WS_CLIPSIBLINGS,
-                        0, 0, 0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }
+  self->top_edge_ =
+      CreateWindowExW(WS_EX_TRANSPARENT | WS_EX_NOPARENTNOTIFY, kEdgeClass, L"", WS_CHILD | WS_CLIPSIBLINGS,
+                      0, 0, 0, 0, hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
   // Frame changes take effect (the frameless client area) before the web view is sized.
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -214,49 +229,34 @@ double Win32Window::scale() const {
   return GetDpiForWindow(hwnd_) / 96.0;
 }
 
-int Win32Window::resize_border() const {
-  const UINT dpi = GetDpiForWindow(hwnd_);
-  return GetSystemMetricsForDpi(SM_CXSIZEFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
+FrameBand Win32Window::band() const {
+  return frame_band_for(GetDpiForWindow(hwnd_));
+}
+
+bool Win32Window::sized_by_band() const {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  return !decorated_ && config_.resizable && (style & WS_THICKFRAME) != 0 && !IsZoomed(hwnd_) &&
+         !IsIconic(hwnd_);
 }
 
 LRESULT Win32Window::frameless_hit_test(POINT screen) const {
-  if (!config_.resizable || IsZoomed(hwnd_)) return HTCLIENT;
+  if (!sized_by_band()) return HTCLIENT;
   RECT window{};
   GetWindowRect(hwnd_, &window);
-  const int border = resize_border();
-  const bool left = screen.x < window.left + border;
-  const bool right = screen.x >= window.right - border;
-  const bool top = screen.y < window.top + border;
-  const bool bottom = screen.y >= window.bottom - border;
-  if (top && left) return HTTOPLEFT;
-  if (top && right) return HTTOPRIGHT;
-  if (bottom && left) return HTBOTTOMLEFT;
-  if (bottom && right) return HTBOTTOMRIGHT;
-  if (top) return HTTOP;
-  if (bottom) return HTBOTTOM;
-  if (left) return HTLEFT;
-  if (right) return HTRIGHT;
-  return HTCLIENT;
+  const LRESULT code = band_hit_test(window, band(), screen);
+  return code == HTNOWHERE ? HTCLIENT : code;
 }
 
 void Win32Window::layout() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   if (web_) web_->fit(client);
-  // The edge windows lie above the web view along the client area's rim, only while the window
-  // can be resized by its edges.
-  const bool active = !decorated_ && config_.resizable && !IsZoomed(hwnd_) && !IsIconic(hwnd_);
-  const int b = resize_border();
-  const int w = client.right;
-  const int h = client.bottom;
-  const std::array<RECT, 4> places{RECT{0, 0, w, b}, RECT{0, h - b, w, h}, RECT{0, b, b, h - b},
-                                   RECT{w - b, b, w, h - b}};
-  for (std::size_t i = 0; i < edges_.size(); ++i) {
-    if (edges_[i] == nullptr) continue;
-    const RECT& r = places[i];
-    SetWindowPos(edges_[i], HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOACTIVATE | (active ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-  }
+  // The top strip lies above the web view along the page's top, only while the band sizes the
+  // window (the other edges are the system's frame, outside the page).
+  if (top_edge_ == nullptr) return;
+  const bool active = sized_by_band();
+  SetWindowPos(top_edge_, HWND_TOP, 0, 0, client.right, band().top_strip,
+               SWP_NOACTIVATE | (active ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -271,8 +271,8 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
   return self->handle(message, wparam, lparam);
 }
 
-LRESULT CALLBACK Win32Window::edge_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  // An edge window lies above the engine's window, which would take a press as its own: it answers
+LRESULT CALLBACK Win32Window::top_edge_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // The top strip lies above the engine's window, which would take a press as its own: it answers
   // with the frame's own edge or corner code (the system shows the sizing cursor for it), and a
   // press on it starts the frame's sizing, not its own.
   switch (message) {
@@ -309,13 +309,18 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   }
   switch (message) {
     case WM_NCCALCSIZE:
-      if (!decorated_ && wparam == TRUE) {
-        // The client area is the whole window; a maximised window stops at the work area of the
-        // monitor it is being maximised on (the proposed rectangle's, which its window rectangle
-        // overhangs by the frame's width), leaving an auto-hiding taskbar its pixel.
+      if (!decorated_) {
+        // No caption: the client area reaches the window's top. The system's sizing frame stays
+        // on the other three sides, outside the page, while the window can be sized; a maximised
+        // window stops at the work area of the monitor it is being maximised on (the proposed
+        // rectangle's, which its window rectangle overhangs by the frame's width), leaving an
+        // auto-hiding taskbar its pixel.
+        RECT& proposed = wparam == TRUE ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                                        : *reinterpret_cast<RECT*>(lparam);
         if (IsZoomed(hwnd_)) {
-          RECT& proposed = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0];
           proposed = maximized_area_for(proposed);
+        } else if (sized_by_band()) {
+          proposed = inside_band(proposed, band());
         }
         return 0;
       }
@@ -339,7 +344,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       layout();
       return 0;
     case WM_PARENTNOTIFY:
-      // The engine put its window into ours: the edges go back on top.
+      // The engine put its window into ours: the top strip goes back on top.
       if (LOWORD(wparam) == WM_CREATE) PostMessageW(hwnd_, kLayoutMessage, 0, 0);
       break;
     case WM_MOVE:

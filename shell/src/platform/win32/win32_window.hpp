@@ -1,15 +1,16 @@
 // One top-level Win32 window whose client area is one WebView2 web view. Without decorations the
-// frame is removed through WM_NCCALCSIZE while the thick frame and caption styles stay, so the
-// system's snapping, minimise animation and edge resizing keep working; thin edge windows above
-// the web view pass hit tests through to the frame, which answers with the edge codes.
+// caption is removed through WM_NCCALCSIZE while the thick frame and caption styles stay, so the
+// system's snapping and minimise animation keep working; the system's sizing frame stays beside
+// and below the page (win32_frame_band.hpp), and a thin strip window above the web view along the
+// top passes hit tests through to the frame, which answers with the top edge's codes.
 #pragma once
 
 #include <windows.h>
 
-#include <array>
 #include <memory>
 
 #include "platform/backend.hpp"
+#include "platform/win32/win32_frame_band.hpp"
 #include "platform/win32/wv2_webview.hpp"
 
 namespace shell::platform::win32 {
@@ -22,7 +23,7 @@ class Win32Window final : public NativeWindow {
   // it). Tests use it to check the frame where no web view runtime is installed.
   static Result<std::unique_ptr<Win32Window>> create_frame(const WindowSpec& spec, WindowEvents& events);
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
-  [[nodiscard]] const std::array<HWND, 4>& edges() const { return edges_; }
+  [[nodiscard]] HWND top_edge() const { return top_edge_; }
   static void register_classes();
   ~Win32Window() override;
 
@@ -45,17 +46,19 @@ class Win32Window final : public NativeWindow {
  private:
   Win32Window(WindowEvents& events, const WindowConfig& config) : events_(&events), config_(config) {}
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK edge_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK top_edge_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void layout();
   [[nodiscard]] double scale() const;
-  [[nodiscard]] int resize_border() const;
+  [[nodiscard]] FrameBand band() const;
+  // Without decorations, resizable, neither maximised nor minimised: the band sizes the window.
+  [[nodiscard]] bool sized_by_band() const;
 
   WindowEvents* events_;
   WindowConfig config_;
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;
-  std::array<HWND, 4> edges_{};  // top, bottom, left, right
+  HWND top_edge_ = nullptr;  // the strip along the page's top
   bool decorated_ = true;
   bool minimized_ = false;  // the last size change minimised the window
   std::unique_ptr<WebViewHost> web_;

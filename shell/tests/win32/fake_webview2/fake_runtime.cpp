@@ -44,6 +44,11 @@
 //                                stands alone); logs the status, headers and body (in hex)
 //   sleep  <ms>                  the steps after it come that much later
 //   press_at  <x>  <y>           the primary button goes down there (client coordinates), as input
+//   press_from  <anchor>  <dx>  <dy>   the same, at a point of the client rectangle's rim moved by
+//                                dx, dy (which may leave the client area): anchor l, r, t, b (a
+//                                side's middle) or tl, tr, bl, br (a corner), where the left and
+//                                top sides are 0 and the right and bottom ones the client's width
+//                                and height (the first pixel outside)
 //   release                      and up again
 //   question_close  <URI>        a microphone request; while its question is open the window is
 //                                asked to close, then the question is answered yes
@@ -53,7 +58,8 @@
 //   dpi  <dpi>                   the parent window is told its DPI is now <dpi>
 //   iconic            logs whether the parent window is minimised
 //   zoomed            logs whether the parent window is maximised
-//   window            logs the parent window's title, size of its big icon, and frame styles
+//   window            logs the parent window's title, size of its big icon, and frame styles,
+//                     then its rectangle, its client rectangle (on the screen) and the work area
 //   ---               the steps after it are played by the next web view (after a crash)
 #include <windows.h>
 // After windows.h:
@@ -962,13 +968,21 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
         if (point.x < 0) point.x += client.right;
         if (point.y < 0) point.y += client.bottom;
       }
-      ClientToScreen(parent_, &point);
-      SetCursorPos(point.x, point.y);
-      INPUT input{};
-      input.type = INPUT_MOUSE;
-      input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-      SendInput(1, &input, sizeof(input));
+      press(point);
       log("press at " + step[1] + "," + step[2]);
+    } else if (what == "press_from" && step.size() == 4) {
+      RECT client{};
+      GetClientRect(parent_, &client);
+      const std::string& anchor = step[1];
+      POINT point{client.right / 2, client.bottom / 2};
+      if (anchor.find('l') != std::string::npos) point.x = 0;
+      if (anchor.find('r') != std::string::npos) point.x = client.right;
+      if (anchor.find('t') != std::string::npos) point.y = 0;
+      if (anchor.find('b') != std::string::npos) point.y = client.bottom;
+      point.x += std::stoi(step[2]);
+      point.y += std::stoi(step[3]);
+      press(point);
+      log("press from " + anchor + " " + step[2] + "," + step[3]);
     } else if (what == "release") {
       INPUT input{};
       input.type = INPUT_MOUSE;
@@ -1006,7 +1020,10 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
         return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
                "x" + std::to_string(r.bottom - r.top);
       };
-      log("window rect " + text(rect) + " work " + text(monitor.rcWork));
+      RECT client{};
+      GetClientRect(parent_, &client);
+      MapWindowPoints(parent_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      log("window rect " + text(rect) + " client " + text(client) + " work " + text(monitor.rcWork));
     } else if (what == "fetch" && step.size() == 2) {
       fetch(step[1]);
     } else if (what == "commit" && step.size() == 2) {
@@ -1059,6 +1076,16 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       GetWindowRect(parent_, &rect);
       SendMessageW(parent_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rect));
     }
+  }
+
+  // The primary button goes down at a point of the parent's client coordinates, as input.
+  void press(POINT point) {
+    ClientToScreen(parent_, &point);
+    SetCursorPos(point.x, point.y);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof(input));
   }
 
   HWND parent_;
@@ -1132,8 +1159,23 @@ void handed_over(const std::string& uri, ICoreWebView2* view) {
   static_cast<FakeWebView*>(view)->handed_over(uri);
 }
 
-class FakeController final : public ComObject<StubController<>, kIidController> {
+class FakeController final : public ComObject<StubController2<>, kIidController2> {
  public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidController)) {
+      *out = static_cast<ICoreWebView2Controller*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color color) override {
+    char text[40];
+    std::snprintf(text, sizeof(text), "default background #%02x%02x%02x alpha %u", color.r, color.g, color.b,
+                  color.a);
+    log(text);
+    return S_OK;
+  }
   explicit FakeController(HWND parent) : view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {
     if (g_main == nullptr) g_main = parent;
   }
@@ -1189,6 +1231,23 @@ class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironmen
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log("create controller");
+    // What the frame shows where no web view covers it yet: its background, as it erases it.
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 4, 4);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, 4, 4};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const LRESULT erased = SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    const COLORREF pixel = GetPixel(memory, 1, 1);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    char text[48];
+    std::snprintf(text, sizeof(text), "frame background #%02x%02x%02x erased %d", GetRValue(pixel),
+                  GetGValue(pixel), GetBValue(pixel), erased != 0 ? 1 : 0);
+    log(text);
     handler->AddRef();
     const bool failing = fails("controller");
     defer([parent, handler, failing] {

@@ -184,6 +184,14 @@ TEST_F(Win32Frame, MaximiseStaysInTheWorkAreaAndRestores) {
   ASSERT_TRUE(window->unmaximize());
   pump();
   EXPECT_FALSE(*window->is_maximized());
+  // Restored, the frame is beside and below the page again, and the strip along its top.
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  origin = POINT{0, 0};
+  ClientToScreen(hwnd, &origin);
+  EXPECT_EQ(origin.x - outer.left, frame_band_for(GetDpiForWindow(hwnd)).side);
+  EXPECT_EQ(origin.y, outer.top);
+  EXPECT_TRUE(IsWindowVisible(window->top_edge()));
   ASSERT_TRUE(window->minimize());
   pump();
   EXPECT_TRUE(IsIconic(hwnd));

@@ -235,8 +235,7 @@ FrameBand Win32Window::band() const {
 
 bool Win32Window::sized_by_band() const {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
-  return !decorated_ && config_.resizable && (style & WS_THICKFRAME) != 0 && !IsZoomed(hwnd_) &&
-         !IsIconic(hwnd_);
+  return !decorated_ && config_.resizable && (style & WS_THICKFRAME) != 0 && !IsZoomed(hwnd_);
 }
 
 LRESULT Win32Window::frameless_hit_test(POINT screen) const {
@@ -254,7 +253,7 @@ void Win32Window::layout() {
   // The top strip lies above the web view along the page's top, only while the band sizes the
   // window (the other edges are the system's frame, outside the page).
   if (top_edge_ == nullptr) return;
-  const bool active = sized_by_band();
+  const bool active = sized_by_band() && !IsIconic(hwnd_);
   SetWindowPos(top_edge_, HWND_TOP, 0, 0, client.right, band().top_strip,
                SWP_NOACTIVATE | (active ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
@@ -364,10 +363,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       const double s = scale();
-      if (config_.min_width) info->ptMinTrackSize.x = static_cast<LONG>(*config_.min_width * s);
-      if (config_.min_height) info->ptMinTrackSize.y = static_cast<LONG>(*config_.min_height * s);
-      if (config_.max_width) info->ptMaxTrackSize.x = static_cast<LONG>(*config_.max_width * s);
-      if (config_.max_height) info->ptMaxTrackSize.y = static_cast<LONG>(*config_.max_height * s);
+      // The limits are the page's; the band around it comes on top.
+      const FrameBand around = sized_by_band() ? band() : FrameBand{};
+      const LONG dx = 2 * around.side;
+      const LONG dy = around.bottom;
+      if (config_.min_width) info->ptMinTrackSize.x = static_cast<LONG>(*config_.min_width * s) + dx;
+      if (config_.min_height) info->ptMinTrackSize.y = static_cast<LONG>(*config_.min_height * s) + dy;
+      if (config_.max_width) info->ptMaxTrackSize.x = static_cast<LONG>(*config_.max_width * s) + dx;
+      if (config_.max_height) info->ptMaxTrackSize.y = static_cast<LONG>(*config_.max_height * s) + dy;
       return 0;
     }
     case WM_ERASEBKGND:

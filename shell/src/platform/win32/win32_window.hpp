@@ -51,7 +51,7 @@ class Win32Window final : public NativeWindow {
   void layout();
   [[nodiscard]] double scale() const;
   [[nodiscard]] FrameBand band() const;
-  // Without decorations, resizable, neither maximised nor minimised: the band sizes the window.
+  // Without decorations, resizable and not maximised: the band sizes the window.
   [[nodiscard]] bool sized_by_band() const;
 
   WindowEvents* events_;

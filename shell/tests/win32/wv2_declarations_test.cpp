@@ -128,6 +128,17 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2WindowFeatures::get_ShouldDisplayScrollBars), 12u);
   EXPECT_EQ(slot_of(&ICoreWebView2WindowCloseRequestedEventHandler::Invoke), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2::add_WindowCloseRequested), 59u);
+
+  // The later web view interfaces: each begins where the one before ends.
+  EXPECT_EQ(slot_of(&ICoreWebView2_2::slot61_add_WebResourceResponseReceived), 61u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_3::slot68_TrySuspend), 68u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_8::slot81_add_IsMutedChanged), 81u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_9::slot96_put_DefaultDownloadDialogMargin), 96u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_13::slot105_get_Profile), 105u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_16::slot115_PrintToPdfStream), 115u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_18::slot118_remove_LaunchingExternalUriScheme), 118u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_19::get_MemoryUsageTargetLevel), 119u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_19::put_MemoryUsageTargetLevel), 120u);
 }
 
 TEST(WebView2Declarations, IidsReadAsTheirGuids) {
@@ -160,6 +171,7 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidNewWindowRequestedEventArgs3, "{842BED3C-6AD6-4DD9-B938-28C96667AD66}"},
       {&kIidFrameInfo, "{DA86B8A1-BDF3-4F11-9955-528CEFA59727}"},
       {&kIidWindowCloseRequestedHandler, "{5C19E9E0-092F-486B-AFFA-CA8231913039}"},
+      {&kIidWebView19, "{6921F954-79B0-437F-A997-C85811897C68}"},
   };
   for (const auto& [iid, text] : cases) EXPECT_EQ(guid_text(*iid), text);
 }

@@ -10,6 +10,7 @@
 
 #include "core/origin_strip.hpp"
 #include "platform/win32/win32_ui.hpp"
+#include "platform/win32/wv2_presence.hpp"
 #include "platform/win32/wv2_webview.hpp"
 #include "shell/log.hpp"
 #include "weburl/url.hpp"
@@ -260,7 +261,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
                                        kWebResourceContextAll);
 
   controller->put_Bounds(bounds_);
-  controller->put_IsVisible(visible_ ? TRUE : FALSE);
+  tell_presence(controller, view_.get(), visible_);
   // Typing reaches the page without a click first; the frame's edges go back above the engine's
   // window, which has just been made.
   if (GetForegroundWindow() == parent_) controller->MoveFocus(kMoveFocusProgrammatic);
@@ -337,8 +338,10 @@ void WebViewHost::fit(const RECT& client) {
 }
 
 void WebViewHost::set_visible(bool visible) {
+  // Told on a change only: every resize of a shown window says "shown" again.
+  if (visible == visible_) return;
   visible_ = visible;
-  if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
+  tell_presence(controller_.get(), view_.get(), visible);
 }
 
 void WebViewHost::parent_moved() {

@@ -220,6 +220,112 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventToken token) = 0;                   // 60
 };
 
+// The later web view interfaces, each adding its slots to the one before, reached by
+// QueryInterface on the web view (a runtime older than one answers E_NOINTERFACE). This program
+// uses members of ICoreWebView2_19 only; the slots before it are kept by placeholders named
+// slot<N>_<method>, declared without parameters because they are never called.
+struct ICoreWebView2_2 : ICoreWebView2 {
+  virtual HRESULT STDMETHODCALLTYPE slot61_add_WebResourceResponseReceived() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot62_remove_WebResourceResponseReceived() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot63_NavigateWithWebResourceRequest() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot64_add_DOMContentLoaded() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot65_remove_DOMContentLoaded() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot66_get_CookieManager() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot67_get_Environment() = 0;
+};
+struct ICoreWebView2_3 : ICoreWebView2_2 {
+  virtual HRESULT STDMETHODCALLTYPE slot68_TrySuspend() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot69_Resume() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot70_get_IsSuspended() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot71_SetVirtualHostNameToFolderMapping() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot72_ClearVirtualHostNameToFolderMapping() = 0;
+};
+struct ICoreWebView2_4 : ICoreWebView2_3 {
+  virtual HRESULT STDMETHODCALLTYPE slot73_add_FrameCreated() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot74_remove_FrameCreated() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot75_add_DownloadStarting() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot76_remove_DownloadStarting() = 0;
+};
+struct ICoreWebView2_5 : ICoreWebView2_4 {
+  virtual HRESULT STDMETHODCALLTYPE slot77_add_ClientCertificateRequested() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot78_remove_ClientCertificateRequested() = 0;
+};
+struct ICoreWebView2_6 : ICoreWebView2_5 {
+  virtual HRESULT STDMETHODCALLTYPE slot79_OpenTaskManagerWindow() = 0;
+};
+struct ICoreWebView2_7 : ICoreWebView2_6 {
+  virtual HRESULT STDMETHODCALLTYPE slot80_PrintToPdf() = 0;
+};
+struct ICoreWebView2_8 : ICoreWebView2_7 {
+  virtual HRESULT STDMETHODCALLTYPE slot81_add_IsMutedChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot82_remove_IsMutedChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot83_get_IsMuted() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot84_put_IsMuted() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot85_add_IsDocumentPlayingAudioChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot86_remove_IsDocumentPlayingAudioChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot87_get_IsDocumentPlayingAudio() = 0;
+};
+struct ICoreWebView2_9 : ICoreWebView2_8 {
+  virtual HRESULT STDMETHODCALLTYPE slot88_add_IsDefaultDownloadDialogOpenChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot89_remove_IsDefaultDownloadDialogOpenChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot90_get_IsDefaultDownloadDialogOpen() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot91_OpenDefaultDownloadDialog() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot92_CloseDefaultDownloadDialog() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot93_get_DefaultDownloadDialogCornerAlignment() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot94_put_DefaultDownloadDialogCornerAlignment() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot95_get_DefaultDownloadDialogMargin() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot96_put_DefaultDownloadDialogMargin() = 0;
+};
+struct ICoreWebView2_10 : ICoreWebView2_9 {
+  virtual HRESULT STDMETHODCALLTYPE slot97_add_BasicAuthenticationRequested() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot98_remove_BasicAuthenticationRequested() = 0;
+};
+struct ICoreWebView2_11 : ICoreWebView2_10 {
+  virtual HRESULT STDMETHODCALLTYPE slot99_CallDevToolsProtocolMethodForSession() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot100_add_ContextMenuRequested() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot101_remove_ContextMenuRequested() = 0;
+};
+struct ICoreWebView2_12 : ICoreWebView2_11 {
+  virtual HRESULT STDMETHODCALLTYPE slot102_add_StatusBarTextChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot103_remove_StatusBarTextChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot104_get_StatusBarText() = 0;
+};
+struct ICoreWebView2_13 : ICoreWebView2_12 {
+  virtual HRESULT STDMETHODCALLTYPE slot105_get_Profile() = 0;
+};
+struct ICoreWebView2_14 : ICoreWebView2_13 {
+  virtual HRESULT STDMETHODCALLTYPE slot106_add_ServerCertificateErrorDetected() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot107_remove_ServerCertificateErrorDetected() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot108_ClearServerCertificateErrorActions() = 0;
+};
+struct ICoreWebView2_15 : ICoreWebView2_14 {
+  virtual HRESULT STDMETHODCALLTYPE slot109_add_FaviconChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot110_remove_FaviconChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot111_get_FaviconUri() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot112_GetFavicon() = 0;
+};
+struct ICoreWebView2_16 : ICoreWebView2_15 {
+  virtual HRESULT STDMETHODCALLTYPE slot113_Print() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot114_ShowPrintUI() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot115_PrintToPdfStream() = 0;
+};
+struct ICoreWebView2_17 : ICoreWebView2_16 {
+  virtual HRESULT STDMETHODCALLTYPE slot116_PostSharedBufferToScript() = 0;
+};
+struct ICoreWebView2_18 : ICoreWebView2_17 {
+  virtual HRESULT STDMETHODCALLTYPE slot117_add_LaunchingExternalUriScheme() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot118_remove_LaunchingExternalUriScheme() = 0;
+};
+// COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL: how much memory the engine aims to keep for the view.
+using MemoryUsageTargetLevel = std::int32_t;
+inline constexpr MemoryUsageTargetLevel kMemoryUsageTargetNormal = 0;
+inline constexpr MemoryUsageTargetLevel kMemoryUsageTargetLow = 1;
+
+struct ICoreWebView2_19 : ICoreWebView2_18 {
+  virtual HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(MemoryUsageTargetLevel* level) = 0;  // 119
+  virtual HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) = 0;   // 120
+};
+
 struct ICoreWebView2Settings : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL* value) = 0;                 // 3
   virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) = 0;                  // 4
@@ -459,9 +565,12 @@ inline constexpr IID kIidFrameInfo{
     0xda86b8a1, 0xbdf3, 0x4f11, {0x99, 0x55, 0x52, 0x8c, 0xef, 0xa5, 0x97, 0x27}};
 inline constexpr IID kIidWindowCloseRequestedHandler{
     0x5c19e9e0, 0x092f, 0x486b, {0xaf, 0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39}};
+inline constexpr IID kIidWebView19{
+    0x6921f954, 0x79b0, 0x437f, {0xa9, 0x97, 0xc8, 0x58, 0x11, 0x89, 0x7c, 0x68}};
 
 // Every interface is one vtable pointer and nothing else.
 static_assert(sizeof(ICoreWebView2) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2_19) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Controller) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Controller2) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Environment) == sizeof(void*));

@@ -42,8 +42,8 @@ class WebViewHost {
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
 
-  void fit(const RECT& client);  // the web view fills this part of the parent's client area
-  void set_visible(bool visible);
+  void fit(const RECT& client);    // the web view fills this part of the parent's client area
+  void set_visible(bool visible);  // shown, or minimised (wv2.presence.cpp)
   void parent_moved();
   bool focus();  // true when the page has the keyboard focus now
   Result<> navigate(const std::string& url);
@@ -120,6 +120,7 @@ class WebViewHost {
   UINT64 fallback_navigation_ = 0;  // the engine's id of the navigation to it
   bool showing_fallback_ = false;   // the program's own page is the committed top document
   int retry_delay_s_ = 0;
+  bool backing_off_ = false;  // failed loads since a document of the network's last committed
   UINT_PTR retry_timer_ = 0;
   HANDLE network_watch_ = nullptr;  // interface changes, while the program's own page shows
   int unread_ = 0;

@@ -213,6 +213,75 @@ class StubWebView : public Interface {
   HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventToken /*token*/) override { return E_NOTIMPL; }
 };
 
+template <typename Interface = ICoreWebView2_19>
+class StubWebView19 : public StubWebView<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE slot61_add_WebResourceResponseReceived() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot62_remove_WebResourceResponseReceived() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot63_NavigateWithWebResourceRequest() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot64_add_DOMContentLoaded() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot65_remove_DOMContentLoaded() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot66_get_CookieManager() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot67_get_Environment() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot68_TrySuspend() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot69_Resume() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot70_get_IsSuspended() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot71_SetVirtualHostNameToFolderMapping() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot72_ClearVirtualHostNameToFolderMapping() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot73_add_FrameCreated() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot74_remove_FrameCreated() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot75_add_DownloadStarting() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot76_remove_DownloadStarting() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot77_add_ClientCertificateRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot78_remove_ClientCertificateRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot79_OpenTaskManagerWindow() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot80_PrintToPdf() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot81_add_IsMutedChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot82_remove_IsMutedChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot83_get_IsMuted() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot84_put_IsMuted() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot85_add_IsDocumentPlayingAudioChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot86_remove_IsDocumentPlayingAudioChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot87_get_IsDocumentPlayingAudio() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot88_add_IsDefaultDownloadDialogOpenChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot89_remove_IsDefaultDownloadDialogOpenChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot90_get_IsDefaultDownloadDialogOpen() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot91_OpenDefaultDownloadDialog() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot92_CloseDefaultDownloadDialog() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot93_get_DefaultDownloadDialogCornerAlignment() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot94_put_DefaultDownloadDialogCornerAlignment() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot95_get_DefaultDownloadDialogMargin() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot96_put_DefaultDownloadDialogMargin() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot97_add_BasicAuthenticationRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot98_remove_BasicAuthenticationRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot99_CallDevToolsProtocolMethodForSession() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot100_add_ContextMenuRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot101_remove_ContextMenuRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot102_add_StatusBarTextChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot103_remove_StatusBarTextChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot104_get_StatusBarText() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot105_get_Profile() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot106_add_ServerCertificateErrorDetected() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot107_remove_ServerCertificateErrorDetected() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot108_ClearServerCertificateErrorActions() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot109_add_FaviconChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot110_remove_FaviconChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot111_get_FaviconUri() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot112_GetFavicon() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot113_Print() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot114_ShowPrintUI() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot115_PrintToPdfStream() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot116_PostSharedBufferToScript() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot117_add_LaunchingExternalUriScheme() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot118_remove_LaunchingExternalUriScheme() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(MemoryUsageTargetLevel* /*level*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel /*level*/) override {
+    return E_NOTIMPL;
+  }
+};
+
 template <typename Interface = ICoreWebView2Settings>
 class StubSettings : public Interface {
  public:

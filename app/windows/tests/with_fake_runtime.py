@@ -134,6 +134,30 @@ def embedded_files():
     return files
 
 
+# A listener, then failures of processes that leave the document (a renderer that hangs, a utility
+# process, the GPU process), an event; the main renderer's exit, the same event again.
+PROCESS_FAILED_SCENARIO = f"""\
+call\t{ORIGIN}/\tplugin:event|listen\t{{"event":"ping","handler":7}}\tvalid
+crash\t2
+crash\t4
+crash\t6
+call\t@\tplugin:event|emit\t{{"event":"ping","payload":1}}\tvalid
+crash\t1
+call\t@\tplugin:event|emit\t{{"event":"ping","payload":2}}\tvalid
+call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
+"""
+
+# Offline from the start: the first load fails, then two tries that each fail after an error
+# document committed (the tries come after 2 s and 4 s if the delay grows).
+BACKOFF_SCENARIO = f"""\
+fail\t12
+sleep\t3000
+fail_error_page\t12
+sleep\t5000
+fail_error_page\t12
+call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
+"""
+
 # The unread count before and after the taskbar makes the window's button, a button made anew, and
 # the window's DPI changing to 144.
 BADGE_SCENARIO = f"""\
@@ -267,6 +291,17 @@ def main():
     # frame itself is given the focus.
     expect("focus" in log[index("restore"):index("set_focus")], "no focus into the page after restoring")
     expect(log[index("set_focus") + 1] == "focus", f"the frame's focus not passed into the page: {log[index('set_focus'):index('set_focus') + 3]}")
+    # Minimised: the page is hidden, then the engine is asked for its low memory target; restored:
+    # the target back to normal, then the page shown, then the focus into it (the fake refuses the
+    # focus while the window is minimised, as the engine does).
+    minimised, restored = log[index("minimize"):index("restore")], log[index("restore"):index("set_focus")]
+    expect("visible 0" in minimised and "memory target low" in minimised
+           and minimised.index("visible 0") < minimised.index("memory target low"),
+           f"minimised: not hidden and then the low memory target: {minimised}")
+    expect("focus" not in minimised, f"the focus went into the page of a minimised window: {minimised}")
+    expect("memory target normal" in restored and "visible 1" in restored and "focus" in restored
+           and restored.index("memory target normal") < restored.index("visible 1") < restored.index("focus"),
+           f"restored: not the normal memory target, then shown, then focused: {restored}")
     zoomed = [line for line in log if line.startswith("zoomed")]
     expect(zoomed == ["zoomed 1", "zoomed 0"], f"toggle_maximize_window twice: {zoomed}, not maximised then restored")
     expect("new_window https://example.com/x handled 1" in log, "a new-window request was not handled")
@@ -355,6 +390,34 @@ def main():
         for line in lines:
             print("  |", line[:200])
         return done, lines
+
+    # An older runtime, without the memory target: minimised and restored, only the visibility.
+    older, log = run("older runtime", f"minimize\nsleep\t300\nrestore\nsleep\t300\n"
+                     f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n", FAKE_WEBVIEW2_INTERFACES="base")
+    visibility = [line for line in log if line.startswith("visible") or line.startswith("memory target")]
+    expect(older.returncode == 0 and visibility[-2:] == ["visible 0", "visible 1"]
+           and not any(line.startswith("memory target") for line in log),
+           f"older runtime: exit status {older.returncode}, visibility and memory lines {visibility}")
+
+    # Processes of the engine that fail: the GPU's, a utility's and a renderer that hangs leave the
+    # page's document as it is (its listener still gets the event, nothing is reloaded); the main
+    # renderer's exit reloads it, and its listeners are gone.
+    failed, log = run("process failures", PROCESS_FAILED_SCENARIO)
+    events = [line for line in log if "__shellEvent" in line]
+    expect(failed.returncode == 0, f"process failures: exit status {failed.returncode}")
+    expect(len(events) == 1 and '\\"payload\\":1' in events[0], f"the page's listener after the failures: {events}")
+    expect(index("reload") > index("crash 1") > index("crash 6") and log.count("reload") == 1,
+           f"a reload for a process failure that keeps the document, or none for the renderer's exit: "
+           f"{[line for line in log if line.startswith('crash') or line == 'reload']}")
+
+    # Tries that fail after the engine committed an error document of its own: the program's page
+    # comes anew each time, and the delay before the next try still grows.
+    backoff, log = run("back-off", BACKOFF_SCENARIO, FAKE_WEBVIEW2_NETWORK="down")
+    delays = [int(m[1]) for m in re.finditer(r"the window's address is tried again in (\d+) s", backoff.stderr)]
+    shown = [line for line in log if line.startswith("navigate https://shell.localhost/")]
+    expect(backoff.returncode == 0, f"back-off run: exit status {backoff.returncode}")
+    expect(len(shown) == 3 and delays == [2, 4, 8],
+           f"after error documents: the page shown {len(shown)} times, delays {delays}, not 3 times with 2, 4, 8 s")
 
     # Failures that are not the network's leave the window as it is.
     errors, log = run("errors", ERRORS_SCENARIO, FAKE_WEBVIEW2_NETWORK="down")

@@ -6,7 +6,10 @@
 // knows its own document by that address alone; the failed address and why travel as its query.
 // The window's start address is tried again after 2 s, then twice as long each time, up to a
 // minute, and at once when a network interface changes; the page stays (its window controls
-// answering) until another document commits, and a successful load ends the tries.
+// answering) until another document commits, and a successful load ends the tries. A try that
+// fails after the engine committed an error document of its own brings the page anew; the delay
+// goes on growing all the same while the failures are of the start address and no document of
+// the network's has committed in between.
 #include <winsock2.h>
 // After winsock2.h:
 #include <windows.h>
@@ -25,6 +28,7 @@
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
 #include "shell/log.hpp"
+#include "weburl/url.hpp"
 
 namespace shell::platform::win32 {
 
@@ -85,6 +89,13 @@ std::string draw_token() {
   return token;
 }
 
+// Whether two addresses are the same once parsed (the engine reports them serialised).
+bool same_address(const std::string& a, const std::string& b) {
+  auto x = weburl::parse(a);
+  auto y = weburl::parse(b);
+  return x && y ? x->href() == y->href() : a == b;
+}
+
 }  // namespace
 
 bool WebViewHost::is_fallback_document(const std::string& url) const {
@@ -99,6 +110,7 @@ void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventA
   args->get_IsSuccess(&success);
   if (success != FALSE) {
     if (detail::is_home_or_local(rules_, loading_url_)) {
+      backing_off_ = false;
       retry_delay_s_ = 0;
       cancel_retry();
       stop_watching_network();
@@ -131,13 +143,15 @@ void WebViewHost::show_fallback(const std::string& reason) {
                   detail::fallback_query(start_url_, reason);
   fallback_navigation_ = 0;
   view_->Navigate(widen(fallback_url_).c_str());
-  retry_delay_s_ = 0;
+  if (!backing_off_ || !same_address(loading_url_, start_url_)) retry_delay_s_ = 0;
+  backing_off_ = true;
   schedule_retry();
   watch_network();
 }
 
 void WebViewHost::schedule_retry() {
   retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
+  log::write("shell: the window's address is tried again in " + std::to_string(retry_delay_s_) + " s");
   cancel_retry();
   std::weak_ptr<bool> alive = alive_;
   retry_timer_ = SetTimer(nullptr, 0, static_cast<UINT>(retry_delay_s_) * 1000, &on_timer);

@@ -36,6 +36,8 @@
 //   crash  <kind number>
 //   fail  <web error status>  [<HTTP status>]   the last top-level navigation fails (with a
 //                                response: its document commits first)
+//   fail_error_page  <web error status>   the same, with no response, after the engine's error
+//                                document for it has committed (ContentLoading with IsErrorPage)
 //   offline / online             top-level loads of web addresses hang (until a `fail`) / commit
 //                                (FAKE_WEBVIEW2_NETWORK=down starts offline)
 //   title  <text>                the document's title becomes <text>
@@ -54,6 +56,9 @@
 //                                asked to close, then the question is answered yes
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
 // times (with ERROR_INVALID_STATE).
+// FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
+// otherwise they answer ICoreWebView2_19 and log the memory target they are given. The controller's
+// MoveFocus fails with E_INVALIDARG while the parent window is minimised, as the engine's does.
 //   taskbar_button_created   the taskbar tells the parent window it has made its button
 //   dpi  <dpi>                   the parent window is told its DPI is now <dpi>
 //   iconic            logs whether the parent window is minimised
@@ -259,12 +264,15 @@ class FakeCompletedArgs final
 
 class FakeContentLoadingArgs final : public ComObject<StubContentLoadingEventArgs<>, kIidArgs> {
  public:
-  explicit FakeContentLoadingArgs(UINT64 id) : id_(id) {}
-  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override { return *error_page = FALSE, S_OK; }
+  FakeContentLoadingArgs(UINT64 id, bool error_page) : id_(id), error_page_(error_page) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    return *error_page = error_page_, S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override { return *id = id_, S_OK; }
 
  private:
   UINT64 id_;
+  BOOL error_page_;
 };
 
 // What the program answered for a request at its filter: status, headers and the body's bytes.
@@ -519,9 +527,34 @@ HWND g_main = nullptr;               // the parent of the first web view: the ma
 std::vector<FakeWebView*> g_popups;  // the web views handed over for new windows, the last one last
 std::string g_bounds;  // the web view's last bounds, as "top,height" in the parent's client area
 
-class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
+// Whether the web views answer the later interface with the memory target (ICoreWebView2_19), as
+// a runtime of 2023 on does; FAKE_WEBVIEW2_INTERFACES=base makes them an older runtime's.
+bool has_memory_target() {
+  const char* setting = std::getenv("FAKE_WEBVIEW2_INTERFACES");
+  return setting == nullptr || std::string(setting) != "base";
+}
+
+class FakeWebView final : public ComObject<StubWebView19<>, kIidWebView> {
  public:
   explicit FakeWebView(HWND parent) : parent_(parent) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidWebView19)) {
+      if (!has_memory_target()) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = static_cast<ICoreWebView2_19*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) override {
+    log("memory target " + (level == kMemoryUsageTargetLow      ? std::string("low")
+                            : level == kMemoryUsageTargetNormal ? std::string("normal")
+                                                                : std::to_string(level)));
+    return S_OK;
+  }
   ~FakeWebView() override {
     release_handlers();
     std::erase(g_popups, this);
@@ -730,6 +763,7 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     AddRef();
     defer([this, url] {
       const UINT64 id = ++last_id_;
+      last_url_ = url;
       bool cancelled = false;
       if (starting_ != nullptr) {
         auto* args = new FakeNavigationArgs("navigation", url, false, false, id);
@@ -795,11 +829,11 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
     args->Release();
   }
 
-  void commit(UINT64 id, const std::string& url) {
+  void commit(UINT64 id, const std::string& url, bool error_page = false) {
     source_ = url;
-    log("commit " + url);
+    log((error_page ? "commit error page " : "commit ") + url);
     if (loading_ == nullptr) return;
-    auto* args = new FakeContentLoadingArgs(id);
+    auto* args = new FakeContentLoadingArgs(id, error_page);
     loading_->Invoke(this, args);
     args->Release();
   }
@@ -954,6 +988,12 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       log("fail " + step[1] + (http != 0 ? " http " + step[2] : ""));
       if (http != 0) commit(last_id_, source_);  // a response came: its page shows
       complete(last_id_, false, std::stoi(step[1]), http);
+    } else if (what == "fail_error_page" && step.size() == 2) {
+      // As the engine may, with its own error page turned off: an error document commits for the
+      // failed navigation before it completes.
+      log("fail " + step[1] + " with an error page");
+      commit(last_id_, last_url_, true);
+      complete(last_id_, false, std::stoi(step[1]), 0);
     } else if (what == "offline" || what == "online") {
       network_down() = what == "offline";
       log(what);
@@ -1057,9 +1097,11 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
       log("minimize");
       ShowWindow(parent_, SW_MINIMIZE);
     } else if (what == "restore") {
+      // As the taskbar's button does it: the window is activated while still minimised (moving
+      // the focus into the page fails then), and restored after.
       log("restore");
-      ShowWindow(parent_, SW_RESTORE);
       SetForegroundWindow(parent_);
+      ShowWindow(parent_, SW_RESTORE);
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
     } else if (what == "taskbar_button_created") {
@@ -1105,8 +1147,9 @@ class FakeWebView final : public ComObject<StubWebView<>, kIidWebView> {
   ICoreWebView2ContentLoadingEventHandler* loading_ = nullptr;
   ICoreWebView2WebResourceRequestedEventHandler* resources_ = nullptr;
   ICoreWebView2WindowCloseRequestedEventHandler* close_requested_ = nullptr;
-  std::string filter_;  // the program's resource filter, without its final "*"
-  UINT64 last_id_ = 0;  // the last top-level navigation's id
+  std::string filter_;    // the program's resource filter, without its final "*"
+  UINT64 last_id_ = 0;    // the last top-level navigation's id
+  std::string last_url_;  // and its address
 };
 
 LRESULT CALLBACK engine_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -1176,7 +1219,8 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     log(text);
     return S_OK;
   }
-  explicit FakeController(HWND parent) : view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {
+  explicit FakeController(HWND parent)
+      : parent_(parent), view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {
     if (g_main == nullptr) g_main = parent;
   }
   ~FakeController() override {
@@ -1197,7 +1241,12 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     }
     return S_OK;
   }
+  // As the engine's: the focus cannot go into a window that is minimised (its SetFocus fails).
   HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override {
+    if (IsIconic(parent_)) {
+      log("focus refused: minimised");
+      return E_INVALIDARG;
+    }
     log("focus");
     return S_OK;
   }
@@ -1216,6 +1265,7 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
   }
 
  private:
+  HWND parent_;
   FakeWebView* view_;
   HWND engine_ = nullptr;
 };

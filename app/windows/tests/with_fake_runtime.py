@@ -289,12 +289,12 @@ def main():
     expect("iconic 1" in log, "minimize_window did not minimise the window")
     # Keyboard focus: into the page when the window comes back from minimised, and whenever the
     # frame itself is given the focus.
-    expect("focus" in log[index("restore"):index("set_focus")], "no focus into the page after restoring")
     expect(log[index("set_focus") + 1] == "focus", f"the frame's focus not passed into the page: {log[index('set_focus'):index('set_focus') + 3]}")
     # Minimised: the page is hidden, then the engine is asked for its low memory target; restored:
-    # the target back to normal, then the page shown, then the focus into it (the fake refuses the
-    # focus while the window is minimised, as the engine does).
-    minimised, restored = log[index("minimize"):index("restore")], log[index("restore"):index("set_focus")]
+    # the target back to normal, then the page shown, then the focus into it while the window is
+    # restored (the fake refuses the focus while the window is minimised, as the engine does, and
+    # is activated before it is restored, as from the taskbar).
+    minimised, restored = log[index("minimize"):index("restore")], log[index("restore"):index("restored")]
     expect("visible 0" in minimised and "memory target low" in minimised
            and minimised.index("visible 0") < minimised.index("memory target low"),
            f"minimised: not hidden and then the low memory target: {minimised}")

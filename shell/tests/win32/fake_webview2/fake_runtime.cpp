@@ -522,8 +522,9 @@ class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<
   int kind_;
 };
 
-int g_parts_played = 0;              // scenario parts played so far, one per web view
-HWND g_main = nullptr;               // the parent of the first web view: the main window
+int g_parts_played = 0;    // scenario parts played so far, one per web view
+bool g_restoring = false;  // the scenario's restore step is restoring the activated, minimised frame
+HWND g_main = nullptr;     // the parent of the first web view: the main window
 std::vector<FakeWebView*> g_popups;  // the web views handed over for new windows, the last one last
 std::string g_bounds;  // the web view's last bounds, as "top,height" in the parent's client area
 
@@ -1098,10 +1099,14 @@ class FakeWebView final : public ComObject<StubWebView19<>, kIidWebView> {
       ShowWindow(parent_, SW_MINIMIZE);
     } else if (what == "restore") {
       // As the taskbar's button does it: the window is activated while still minimised (moving
-      // the focus into the page fails then), and restored after.
+      // the focus into the page fails then), and restored after. What the program does while the
+      // window is restored comes before "restored"; the window manager's later activation after.
       log("restore");
       SetForegroundWindow(parent_);
+      g_restoring = true;
       ShowWindow(parent_, SW_RESTORE);
+      g_restoring = false;
+      log("restored");
     } else if (what == "zoomed") {
       log(std::string("zoomed ") + (IsZoomed(parent_) ? "1" : "0"));
     } else if (what == "taskbar_button_created") {
@@ -1160,6 +1165,14 @@ LRESULT CALLBACK engine_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPAR
 
 WNDPROC g_frame_proc = nullptr;
 LRESULT CALLBACK frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Wine activates the frame once more when it restores it, although it is active already (it was
+  // activated while minimised); the activation from the taskbar comes once only, so the second
+  // one is kept from the program.
+  if (g_restoring && message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0 &&
+      !IsIconic(hwnd)) {
+    log("activated again while restored: not passed on");
+    return 0;
+  }
   if (message == WM_NCLBUTTONDOWN) {
     if (wparam == HTCAPTION) {
       POINT cursor{};

@@ -57,6 +57,10 @@ navigate_start\t{ORIGIN}/room/2\t0\t0
 frame_navigate\tms-settings:privacy
 frame_navigate\thttps://embed.example/video
 call\tabout:blank\tplugin:window|is_maximized\t{{}}\tvalid
+call\thttps://shell.localhost/index.html\tplugin:window|is_maximized\t{{}}\tvalid
+call\thttps://shell.localhost:8443/index.html\tplugin:window|is_maximized\t{{}}\tvalid
+call\thttps://sub.shell.localhost/index.html\tplugin:window|is_maximized\t{{}}\tvalid
+call\thttp://shell.localhost/index.html\tplugin:window|is_maximized\t{{}}\tvalid
 commit\thttps://login.example.org/authorize
 strip
 commit\t{ORIGIN}/
@@ -283,6 +287,12 @@ def main():
         'reply {"__shellReply":22,"body":"false","ok":true}',
         # A document made from text is not the program's own page unless the program put it there.
         'reply {"__shellReply":30,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
+        # Only the exact local origin is local: a document of the embedded front end is admitted,
+        # another port, a subdomain and plain http of the same host are not.
+        'reply {"__shellReply":31,"body":"false","ok":true}',
+        'reply {"__shellReply":32,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
+        'reply {"__shellReply":33,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
+        'reply {"__shellReply":34,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
         'reply {"__shellReply":1,"body":"null","ok":true}',
     ]
     expect(replies == want, f"replies {replies}\n   expected {want}")

@@ -14,8 +14,26 @@ from harness import ProgramTestCase, Program, geometry, wait_until
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
 
+def route_watchers(pid):
+    """How many of the process's sockets listen for the machine's route changes (NETLINK_ROUTE)."""
+    inodes = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            inodes.add(target[8:-1])
+    with open(f"/proc/{pid}/net/netlink") as table:
+        rows = [line.split() for line in table.read().splitlines()[1:]]
+    return sum(1 for row in rows if row[1] == "0" and row[-1] in inodes)
+
+
 class OfflinePage(ProgramTestCase):
     def test_without_the_service_our_page_keeps_the_window_usable_and_the_chat_comes_back(self):
+        # A window whose page loaded has no use for the network monitor: it would wake the program at
+        # every route change of the machine.
+        self.assertEqual(route_watchers(self.program.process.pid), 0)
         # The class's program has shown the service; it ends as a user ends it, by its close button.
         self.click(*self.button_center(2))
         self.program.process.wait(timeout=15)
@@ -26,6 +44,8 @@ class OfflinePage(ProgramTestCase):
         try:
             type(self).program = Program(self.app, self.home)
             wait_until(lambda: "showing the program's own page" in self.stderr_text(), 20, "the program's own page")
+            # Now it watches the network, to try again as soon as it comes back.
+            self.assertGreaterEqual(route_watchers(self.program.process.pid), 1)
             time.sleep(1.0)
             # The title bar works on our page: a double click on the header maximises and restores.
             # (The page is shown anew after each failed try, which can swallow a double click that

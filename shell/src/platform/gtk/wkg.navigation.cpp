@@ -47,8 +47,6 @@ WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules,
   if (!fallback_page_.empty()) {
     g_signal_connect(view, "load-failed", G_CALLBACK(&WkgNavigation::on_load_failed), this);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&WkgNavigation::on_tls_failed), this);
-    network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
-                                        G_CALLBACK(&WkgNavigation::on_network_changed), this);
   }
 }
 
@@ -101,6 +99,7 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
   program_load_ = normalised(base);
   webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
   retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
+  watch_network();
   cancel_retry();
   retry_source_ = g_timeout_add_seconds(
       static_cast<guint>(retry_delay_s_),
@@ -112,6 +111,15 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
       },
       this);
   return true;
+}
+
+void WkgNavigation::watch_network() {
+  // Only from the first failed load on: the default monitor, once made, lives as long as the process
+  // and wakes its main loop at every route change of the machine (a netlink socket; with
+  // NetworkManager also its D-Bus signals), which a window that never lost its page has no use for.
+  if (network_handler_ != 0) return;
+  network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                      G_CALLBACK(&WkgNavigation::on_network_changed), this);
 }
 
 void WkgNavigation::cancel_retry() {

@@ -71,6 +71,8 @@ class WkgNavigation {
   bool show_fallback(const std::string& url, const char* reason);
   void retry();
   void cancel_retry();
+  // Retries at once when the network comes back (connected at the first fallback, then kept).
+  void watch_network();
   // Whether the top frame may show the document of this main response; opens it outside or cancels
   // it (one log line) when not.
   bool top_level_response(const std::string& url);

@@ -139,6 +139,25 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2_18::slot118_remove_LaunchingExternalUriScheme), 118u);
   EXPECT_EQ(slot_of(&ICoreWebView2_19::get_MemoryUsageTargetLevel), 119u);
   EXPECT_EQ(slot_of(&ICoreWebView2_19::put_MemoryUsageTargetLevel), 120u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_20::slot121_get_FrameId), 121u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_22::slot124_RemoveWebResourceRequestedFilterWithRequestSourceKinds), 124u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_23::slot125_PostWebMessageAsJsonWithAdditionalObjects), 125u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_24::add_NotificationReceived), 126u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_24::remove_NotificationReceived), 127u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NotificationReceivedEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NotificationReceivedEventArgs::get_SenderOrigin), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NotificationReceivedEventArgs::get_Notification), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NotificationReceivedEventArgs::put_Handled), 5u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NotificationReceivedEventArgs::GetDeferral), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2NotificationCloseRequestedEventHandler::Invoke), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::add_CloseRequested), 3u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::remove_CloseRequested), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::ReportShown), 5u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::ReportClicked), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::ReportClosed), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::get_Body), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::get_Title), 13u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Notification::GetVibrationPattern), 20u);
 }
 
 TEST(WebView2Declarations, IidsReadAsTheirGuids) {
@@ -172,6 +191,11 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidFrameInfo, "{DA86B8A1-BDF3-4F11-9955-528CEFA59727}"},
       {&kIidWindowCloseRequestedHandler, "{5C19E9E0-092F-486B-AFFA-CA8231913039}"},
       {&kIidWebView19, "{6921F954-79B0-437F-A997-C85811897C68}"},
+      {&kIidWebView24, "{39A7AD55-4287-5CC1-88A1-C6F458593824}"},
+      {&kIidNotificationReceivedEventArgs, "{1512DD5B-5514-4F85-886E-21C3A4C9CFE6}"},
+      {&kIidNotification, "{B7434D98-6BC8-419D-9DA5-FB5A96D4DACD}"},
+      {&kIidNotificationReceivedHandler, "{89C5D598-8788-423B-BE97-E6E01C0F9EE3}"},
+      {&kIidNotificationCloseRequestedHandler, "{47C32D23-1E94-4733-85F1-D9BF4ACD0974}"},
   };
   for (const auto& [iid, text] : cases) EXPECT_EQ(guid_text(*iid), text);
 }

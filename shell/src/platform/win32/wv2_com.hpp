@@ -222,8 +222,8 @@ struct ICoreWebView2 : IUnknown {
 
 // The later web view interfaces, each adding its slots to the one before, reached by
 // QueryInterface on the web view (a runtime older than one answers E_NOINTERFACE). This program
-// uses members of ICoreWebView2_19 only; the slots before it are kept by placeholders named
-// slot<N>_<method>, declared without parameters because they are never called.
+// uses members of ICoreWebView2_19 and ICoreWebView2_24 only; the slots of the others are kept by
+// placeholders named slot<N>_<method>, declared without parameters because they are never called.
 struct ICoreWebView2_2 : ICoreWebView2 {
   virtual HRESULT STDMETHODCALLTYPE slot61_add_WebResourceResponseReceived() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot62_remove_WebResourceResponseReceived() = 0;
@@ -324,6 +324,66 @@ inline constexpr MemoryUsageTargetLevel kMemoryUsageTargetLow = 1;
 struct ICoreWebView2_19 : ICoreWebView2_18 {
   virtual HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(MemoryUsageTargetLevel* level) = 0;  // 119
   virtual HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) = 0;   // 120
+};
+struct ICoreWebView2_20 : ICoreWebView2_19 {
+  virtual HRESULT STDMETHODCALLTYPE slot121_get_FrameId() = 0;
+};
+struct ICoreWebView2_21 : ICoreWebView2_20 {
+  virtual HRESULT STDMETHODCALLTYPE slot122_ExecuteScriptWithResult() = 0;
+};
+struct ICoreWebView2_22 : ICoreWebView2_21 {
+  virtual HRESULT STDMETHODCALLTYPE slot123_AddWebResourceRequestedFilterWithRequestSourceKinds() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot124_RemoveWebResourceRequestedFilterWithRequestSourceKinds() = 0;
+};
+struct ICoreWebView2_23 : ICoreWebView2_22 {
+  virtual HRESULT STDMETHODCALLTYPE slot125_PostWebMessageAsJsonWithAdditionalObjects() = 0;
+};
+
+// A notification the page made (new Notification(...)). Unless the host takes it (put_Handled(TRUE)
+// on the event's arguments) the engine shows it with its own UI; a host that takes it shows it
+// itself and tells the page: ReportShown first, then ReportClicked or ReportClosed.
+using TextDirectionKind = std::int32_t;
+struct ICoreWebView2Deferral;
+struct ICoreWebView2Notification;
+struct ICoreWebView2NotificationCloseRequestedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Notification* sender, IUnknown* args) = 0;
+};
+struct ICoreWebView2Notification : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE add_CloseRequested(
+      ICoreWebView2NotificationCloseRequestedEventHandler* handler, EventToken* token) = 0;    // 3
+  virtual HRESULT STDMETHODCALLTYPE remove_CloseRequested(EventToken token) = 0;               // 4
+  virtual HRESULT STDMETHODCALLTYPE ReportShown() = 0;                                         // 5
+  virtual HRESULT STDMETHODCALLTYPE ReportClicked() = 0;                                       // 6
+  virtual HRESULT STDMETHODCALLTYPE ReportClosed() = 0;                                        // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Body(LPWSTR* value) = 0;                               // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Direction(TextDirectionKind* value) = 0;               // 9
+  virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;                           // 10
+  virtual HRESULT STDMETHODCALLTYPE get_Tag(LPWSTR* value) = 0;                                // 11
+  virtual HRESULT STDMETHODCALLTYPE get_IconUri(LPWSTR* value) = 0;                            // 12
+  virtual HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* value) = 0;                              // 13
+  virtual HRESULT STDMETHODCALLTYPE get_BadgeUri(LPWSTR* value) = 0;                           // 14
+  virtual HRESULT STDMETHODCALLTYPE get_BodyImageUri(LPWSTR* value) = 0;                       // 15
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldRenotify(BOOL* value) = 0;                       // 16
+  virtual HRESULT STDMETHODCALLTYPE get_RequiresInteraction(BOOL* value) = 0;                  // 17
+  virtual HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL* value) = 0;                             // 18
+  virtual HRESULT STDMETHODCALLTYPE get_Timestamp(double* value) = 0;                          // 19
+  virtual HRESULT STDMETHODCALLTYPE GetVibrationPattern(UINT32* count, UINT64** pattern) = 0;  // 20
+};
+struct ICoreWebView2NotificationReceivedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_SenderOrigin(LPWSTR* value) = 0;                      // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Notification(ICoreWebView2Notification** value) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) = 0;                              // 5
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) = 0;                             // 6
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;        // 7
+};
+struct ICoreWebView2NotificationReceivedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NotificationReceivedEventArgs* args) = 0;
+};
+struct ICoreWebView2_24 : ICoreWebView2_23 {
+  virtual HRESULT STDMETHODCALLTYPE add_NotificationReceived(
+      ICoreWebView2NotificationReceivedEventHandler* handler, EventToken* token) = 0;   // 126
+  virtual HRESULT STDMETHODCALLTYPE remove_NotificationReceived(EventToken token) = 0;  // 127
 };
 
 struct ICoreWebView2Settings : IUnknown {
@@ -567,10 +627,22 @@ inline constexpr IID kIidWindowCloseRequestedHandler{
     0x5c19e9e0, 0x092f, 0x486b, {0xaf, 0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39}};
 inline constexpr IID kIidWebView19{
     0x6921f954, 0x79b0, 0x437f, {0xa9, 0x97, 0xc8, 0x58, 0x11, 0x89, 0x7c, 0x68}};
+inline constexpr IID kIidWebView24{
+    0x39a7ad55, 0x4287, 0x5cc1, {0x88, 0xa1, 0xc6, 0xf4, 0x58, 0x59, 0x38, 0x24}};
+inline constexpr IID kIidNotificationReceivedEventArgs{
+    0x1512dd5b, 0x5514, 0x4f85, {0x88, 0x6e, 0x21, 0xc3, 0xa4, 0xc9, 0xcf, 0xe6}};
+inline constexpr IID kIidNotification{
+    0xb7434d98, 0x6bc8, 0x419d, {0x9d, 0xa5, 0xfb, 0x5a, 0x96, 0xd4, 0xda, 0xcd}};
+inline constexpr IID kIidNotificationReceivedHandler{
+    0x89c5d598, 0x8788, 0x423b, {0xbe, 0x97, 0xe6, 0xe0, 0x1c, 0x0f, 0x9e, 0xe3}};
+inline constexpr IID kIidNotificationCloseRequestedHandler{
+    0x47c32d23, 0x1e94, 0x4733, {0x85, 0xf1, 0xd9, 0xbf, 0x4a, 0xcd, 0x09, 0x74}};
 
 // Every interface is one vtable pointer and nothing else.
 static_assert(sizeof(ICoreWebView2) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2_19) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2_24) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2Notification) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Controller) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Controller2) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Environment) == sizeof(void*));

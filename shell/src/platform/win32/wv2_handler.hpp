@@ -87,6 +87,12 @@ using WebResourceRequested =
 using PermissionRequested =
     Handler<ICoreWebView2PermissionRequestedEventHandler, kIidPermissionRequestedHandler, ICoreWebView2*,
             ICoreWebView2PermissionRequestedEventArgs*>;
+using NotificationReceived =
+    Handler<ICoreWebView2NotificationReceivedEventHandler, kIidNotificationReceivedHandler, ICoreWebView2*,
+            ICoreWebView2NotificationReceivedEventArgs*>;
+using NotificationCloseRequested =
+    Handler<ICoreWebView2NotificationCloseRequestedEventHandler, kIidNotificationCloseRequestedHandler,
+            ICoreWebView2Notification*, IUnknown*>;
 
 // Holds one reference to a COM object and releases it.
 template <typename T>

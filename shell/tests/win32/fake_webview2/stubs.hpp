@@ -282,6 +282,65 @@ class StubWebView19 : public StubWebView<Interface> {
   }
 };
 
+template <typename Interface = ICoreWebView2_24>
+class StubWebView24 : public StubWebView19<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE slot121_get_FrameId() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot122_ExecuteScriptWithResult() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot123_AddWebResourceRequestedFilterWithRequestSourceKinds() override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE slot124_RemoveWebResourceRequestedFilterWithRequestSourceKinds() override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE slot125_PostWebMessageAsJsonWithAdditionalObjects() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NotificationReceived(
+      ICoreWebView2NotificationReceivedEventHandler* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NotificationReceived(EventToken /*token*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2Notification>
+class StubNotification : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE add_CloseRequested(
+      ICoreWebView2NotificationCloseRequestedEventHandler* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_CloseRequested(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReportShown() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReportClicked() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReportClosed() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Body(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Direction(TextDirectionKind* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Tag(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IconUri(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_BadgeUri(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_BodyImageUri(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShouldRenotify(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_RequiresInteraction(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Timestamp(double* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetVibrationPattern(UINT32* /*count*/, UINT64** /*pattern*/) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <typename Interface = ICoreWebView2NotificationReceivedEventArgs>
+class StubNotificationReceivedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_SenderOrigin(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Notification(ICoreWebView2Notification** /*value*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+};
+
 template <typename Interface = ICoreWebView2Settings>
 class StubSettings : public Interface {
  public:

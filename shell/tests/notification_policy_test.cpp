@@ -21,7 +21,8 @@ TEST(NotificationPolicy, OnlyTheServiceOriginsAreShownByTheProgram) {
       {"null", false},
       {"", false},
   };
-  for (const auto& [sender, want] : cases) EXPECT_EQ(shows_notification_itself(rules, sender), want) << sender;
+  for (const auto& [sender, want] : cases)
+    EXPECT_EQ(shows_notification_itself(rules, sender), want) << sender;
 }
 
 TEST(NotificationPolicy, AWindowWithoutAServiceOriginShowsNone) {

@@ -259,6 +259,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
                                   &WebViewHost::on_resource_requested);
   view_->AddWebResourceRequestedFilter(widen(rules_.local_scheme + "://" + rules_.local_host + "/*").c_str(),
                                        kWebResourceContextAll);
+  watch_notifications();
 
   controller->put_Bounds(bounds_);
   tell_presence(controller, view_.get(), visible_);
@@ -310,6 +311,7 @@ void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     // made, unless it keeps failing.
     last_crash_ = now;
     if (popups_) popups_->committed(view_.get());
+    drop_notification();
     controller_.reset();
     view_.reset();
     ready_ = false;

@@ -3,7 +3,8 @@
 // page calls in and replies out as web messages (wv2.transport.cpp); where the frames may go and
 // what opens outside (wv2.navigation.cpp); the popups a page asks for (wv2.popups.cpp); permission requests
 // (wv2.permissions.cpp); the program's own page when the window's page does not load (wv2.fallback.cpp); the
-// local origin's files (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp).
+// local origin's files (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp); the
+// page's own notifications (wv2.notifications.cpp).
 #pragma once
 
 #include <windows.h>
@@ -17,6 +18,7 @@
 
 #include "core/navigation_policy.hpp"
 #include "platform/backend.hpp"
+#include "platform/win32/win32_notification_balloon.hpp"
 #include "platform/win32/win32_origin_strip.hpp"
 #include "platform/win32/win32_taskbar_badge.hpp"
 #include "platform/win32/wv2_handler.hpp"
@@ -74,6 +76,12 @@ class WebViewHost {
   void on_content_loading(wv2::ICoreWebView2ContentLoadingEventArgs* args);
   void on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
   void on_title_changed(IUnknown* args);
+  // The page's notifications: heard of where the runtime tells of them (ICoreWebView2_24).
+  void watch_notifications();
+  void on_notification(wv2::ICoreWebView2NotificationReceivedEventArgs* args);
+  void notification_ended(wv2::ICoreWebView2Notification* notification, NotificationBalloon::Outcome outcome);
+  void forget_notification();  // the one shown is no longer ours to tell of
+  void drop_notification();    // its engine is gone: its balloon goes, nobody is told
   // The program's own page, for a load of the window's origin that failed for `reason`, at a new
   // address of its own; a try of the start address later.
   void show_fallback(const std::string& reason);
@@ -142,6 +150,10 @@ class WebViewHost {
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
   ULONGLONG last_crash_ = 0;
   bool retried_start_ = false;
+  std::unique_ptr<NotificationBalloon> balloon_;                    // made for the first notification shown
+  wv2::ComPtr<wv2::ICoreWebView2Notification> shown_notification_;  // the page's, in the balloon now
+  std::optional<wv2::EventToken> notification_close_token_;         // its CloseRequested handler
+  bool balloon_refused_ = false;                                    // told once in the log
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -153,6 +153,27 @@ call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 
 # Offline from the start: the first load fails, then two tries that each fail after an error
 # document committed (the tries come after 2 s and 4 s if the delay grows).
+# The page's notifications: another origin's is left to the engine; the service's are taken and shown, a newer one in the older's
+# place (which the page hears closed); word of the replaced one's icon changes nothing; a click
+# on the balloon brings the minimised window forward; a balloon that times out is closed; one the
+# page closes goes without a word to the page, and a late click on it changes nothing.
+NOTIFY_SCENARIO = f"""\
+notify\thttps://evil.example\tOther\tnot ours
+notify\t{ORIGIN}\tAnn\tHello <b>there</b> & more
+notify\t{ORIGIN}\tBo\tSecond
+balloon\tclick\t1
+minimize
+sleep\t300
+iconic
+balloon\tclick
+notify\t{ORIGIN}\tCy\tThird
+balloon\ttimeout
+notify\t{ORIGIN}\tDi\tFourth
+notification_close
+balloon\tclick
+call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
+"""
+
 BACKOFF_SCENARIO = f"""\
 fail\t12
 sleep\t3000
@@ -401,13 +422,46 @@ def main():
             print("  |", line[:200])
         return done, lines
 
-    # An older runtime, without the memory target: minimised and restored, only the visibility.
-    older, log = run("older runtime", f"minimize\nsleep\t300\nrestore\nsleep\t300\n"
+    # An older runtime, without the memory target: minimised and restored, only the visibility;
+    # the page's notification is the engine's (nobody subscribed to hear of it).
+    older, log = run("older runtime", f"minimize\nsleep\t300\nrestore\nsleep\t300\nnotify\t{ORIGIN}\tAnn\tHi\n"
                      f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n", FAKE_WEBVIEW2_INTERFACES="base")
     visibility = [line for line in log if line.startswith("visible") or line.startswith("memory target")]
     expect(older.returncode == 0 and visibility[-2:] == ["visible 0", "visible 1"]
            and not any(line.startswith("memory target") for line in log),
            f"older runtime: exit status {older.returncode}, visibility and memory lines {visibility}")
+    expect("notification 1 unheard" in log and "notification handler" not in log,
+           f"older runtime: the page's notifications were listened for: {[l for l in log if 'notification' in l]}")
+
+    # The service's notifications as balloons of the program's own. Wine's notification area (its
+    # explorer's) takes them; a click, a time-out and a dismissal are told by the fake, as the
+    # system tells them.
+    notified, log = run("notifications", NOTIFY_SCENARIO)
+    expect(notified.returncode == 0, f"notifications: exit status {notified.returncode}")
+    # (Where the focus is after a click that is not about the balloon showing depends on Wine's
+    # window manager: only the click on the balloon showing is checked for it.)
+    told = [line for line in log if line.startswith("notification") or line.startswith("balloon")
+            or line.startswith("iconic")]
+    want = [
+        "notification handler",
+        "notification 1 from https://evil.example", "notification 1 handled 0",
+        f"notification 2 from {ORIGIN}", "notification 2 shown", "notification 2 handled 1",
+        f"notification 3 from {ORIGIN}", "notification 2 closed", "notification 3 shown", "notification 3 handled 1",
+        "balloon click icon 1",
+        "iconic 1",
+        "balloon click icon 2", "notification 3 clicked foreground main iconic 0",
+        f"notification 4 from {ORIGIN}", "notification 4 shown", "notification 4 handled 1",
+        "balloon timeout icon 3", "notification 4 closed",
+        f"notification 5 from {ORIGIN}", "notification 5 shown", "notification 5 handled 1",
+        "notification 5 closed by the page",
+        "balloon click icon 4",
+    ]
+    expect(told == want, f"notifications:\n     {told}\n   expected\n     {want}")
+    clicked = index("notification 3 clicked")
+    expect(clicked >= 0 and index("after the click", clicked) >= 0
+           and log[index("after the click", clicked)] == "after the click: foreground main iconic 0",
+           "notifications: the main window is not restored and in the foreground after the click")
+    expect(log[-1:] == ["close"], "notifications: the run did not end with the web view closed")
 
     # Processes of the engine that fail: the GPU's, a utility's and a renderer that hangs leave the
     # page's document as it is (its listener still gets the event, nothing is reloaded); the main

@@ -57,7 +57,8 @@
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
 // times (with ERROR_INVALID_STATE).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
-// otherwise they answer ICoreWebView2_19 and log the memory target they are given. The controller's
+// otherwise they answer ICoreWebView2_19 and log the memory target they are given, and
+// ICoreWebView2_24, which tells of the page's notifications. The controller's
 // MoveFocus fails with E_INVALIDARG while the parent window is minimised, as the engine's does.
 //   taskbar_button_created   the taskbar tells the parent window it has made its button
 //   dpi  <dpi>                   the parent window is told its DPI is now <dpi>
@@ -65,9 +66,22 @@
 //   zoomed            logs whether the parent window is maximised
 //   window            logs the parent window's title, size of its big icon, and frame styles,
 //                     then its rectangle, its client rectangle (on the screen) and the work area
+//   notify  <sender origin>  <title>  <body>   the page makes a notification (the n-th of the run:
+//                     "notification <n>"); logs whether the program took it (Handled) and what it
+//                     reports of it. A runtime without ICoreWebView2_24 (or a program that did not
+//                     subscribe) logs "notification <n> unheard"
+//   notification_close  [<n>, default: the last]   the page closes notification n (close())
+//   balloon  click|timeout|hide  [<icon>, default: the number of notifications taken so far]
+//                     the notification area tells the program's window (the class and message
+//                     the program registers for it) of its balloon, with the icon number in the
+//                     high word, as NOTIFYICON_VERSION_4 does; the program numbers its icons
+//                     1, 2, ... in the order it takes notifications. A click logs, once the
+//                     program has handled it, the foreground window and whether the main window
+//                     is minimised. Whether Wine's notification area shows anything plays no part.
 //   ---               the steps after it are played by the next web view (after a crash)
 #include <windows.h>
 // After windows.h:
+#include <shellapi.h>
 #include <shobjidl.h>
 #include <windowsx.h>
 
@@ -83,6 +97,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_notification_balloon.hpp"
 #include "platform/win32/wv2_handler.hpp"
 #include "stubs.hpp"
 
@@ -522,9 +537,101 @@ class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<
   int kind_;
 };
 
+HWND g_main = nullptr;          // the parent of the first web view: the main window
+int g_notifications_taken = 0;  // notifications the program took from the engine (Handled TRUE)
+
+// A notification the page made, logging what the program reports of it.
+class FakeNotification final : public ComObject<StubNotification<>, kIidNotification> {
+ public:
+  FakeNotification(int number, std::string title, std::string body)
+      : number_(number), title_(std::move(title)), body_(std::move(body)) {}
+  ~FakeNotification() override {
+    if (close_ != nullptr) close_->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* out) override { return *out = co_string(widen(title_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Body(LPWSTR* out) override { return *out = co_string(widen(body_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE add_CloseRequested(ICoreWebView2NotificationCloseRequestedEventHandler* h,
+                                               EventToken* token) override {
+    h->AddRef();
+    if (close_ != nullptr) close_->Release();
+    close_ = h;
+    token->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_CloseRequested(EventToken) override {
+    if (close_ != nullptr) close_->Release();
+    close_ = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReportShown() override { return report("shown"); }
+  HRESULT STDMETHODCALLTYPE ReportClicked() override {
+    const HWND foreground = GetForegroundWindow();
+    return report(std::string("clicked foreground ") +
+                  (foreground == g_main && g_main != nullptr ? "main" : "other") + " iconic " +
+                  (IsIconic(g_main) ? "1" : "0"));
+  }
+  HRESULT STDMETHODCALLTYPE ReportClosed() override { return report("closed"); }
+
+  void taken(bool handled) { handled_ = handled; }
+  // The page calls close() on it.
+  void close_from_page() {
+    log("notification " + std::to_string(number_) + " closed by the page" +
+        (close_ != nullptr ? "" : " (nobody listens)"));
+    if (close_ != nullptr) close_->Invoke(this, nullptr);
+  }
+
+ private:
+  // As the engine's: reports fail unless the host took it, and a click or close needs a shown one.
+  HRESULT report(const std::string& what) {
+    const bool first = what == "shown";
+    if (!handled_ || (!first && !shown_)) {
+      log("notification " + std::to_string(number_) + " " + what + " refused (invalid state)");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    if (first) shown_ = true;
+    log("notification " + std::to_string(number_) + " " + what);
+    return S_OK;
+  }
+  int number_;
+  std::string title_, body_;
+  bool handled_ = false;
+  bool shown_ = false;
+  ICoreWebView2NotificationCloseRequestedEventHandler* close_ = nullptr;
+};
+
+class FakeNotificationArgs final : public ComObject<StubNotificationReceivedEventArgs<>, kIidArgs> {
+ public:
+  FakeNotificationArgs(std::string sender, FakeNotification* notification)
+      : sender_(std::move(sender)), notification_(notification) {}
+  HRESULT STDMETHODCALLTYPE get_SenderOrigin(LPWSTR* out) override {
+    return *out = co_string(widen(sender_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Notification(ICoreWebView2Notification** out) override {
+    notification_->AddRef();
+    *out = notification_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    if (handled_ && !value) return E_INVALIDARG;  // cannot be reset
+    handled_ = value != FALSE;
+    notification_->taken(handled_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    return *value = handled_ ? TRUE : FALSE, S_OK;
+  }
+  [[nodiscard]] bool handled() const { return handled_; }
+
+ private:
+  std::string sender_;
+  FakeNotification* notification_;
+  bool handled_ = false;
+};
+
+std::vector<ComPtr<FakeNotification>> g_notifications;  // every one the page made, the n-th at n-1
+
 int g_parts_played = 0;    // scenario parts played so far, one per web view
 bool g_restoring = false;  // the scenario's restore step is restoring the activated, minimised frame
-HWND g_main = nullptr;     // the parent of the first web view: the main window
 std::vector<FakeWebView*> g_popups;  // the web views handed over for new windows, the last one last
 std::string g_bounds;  // the web view's last bounds, as "top,height" in the parent's client area
 
@@ -535,20 +642,27 @@ bool has_memory_target() {
   return setting == nullptr || std::string(setting) != "base";
 }
 
-class FakeWebView final : public ComObject<StubWebView19<>, kIidWebView> {
+class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
  public:
   explicit FakeWebView(HWND parent) : parent_(parent) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, kIidWebView19)) {
+    const bool v19 = IsEqualIID(iid, kIidWebView19);
+    if (v19 || IsEqualIID(iid, kIidWebView24)) {
       if (!has_memory_target()) {
         *out = nullptr;
         return E_NOINTERFACE;
       }
-      *out = static_cast<ICoreWebView2_19*>(this);
+      *out = v19 ? static_cast<void*>(static_cast<ICoreWebView2_19*>(this))
+                 : static_cast<void*>(static_cast<ICoreWebView2_24*>(this));
       AddRef();
       return S_OK;
     }
     return ComObject::QueryInterface(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* h,
+                                                     EventToken* token) override {
+    log("notification handler");
+    return keep(notified_, h, token);
   }
   HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) override {
     log("memory target " + (level == kMemoryUsageTargetLow      ? std::string("low")
@@ -608,7 +722,7 @@ class FakeWebView final : public ComObject<StubWebView19<>, kIidWebView> {
                         static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_),
                         static_cast<IUnknown*>(completed_), static_cast<IUnknown*>(title_changed_),
                         static_cast<IUnknown*>(loading_), static_cast<IUnknown*>(resources_),
-                        static_cast<IUnknown*>(close_requested_)}) {
+                        static_cast<IUnknown*>(close_requested_), static_cast<IUnknown*>(notified_)}) {
       if (h != nullptr) h->Release();
     }
     close_requested_ = nullptr;
@@ -979,6 +1093,40 @@ class FakeWebView final : public ComObject<StubWebView19<>, kIidWebView> {
       auto* args = new FakePermissionArgs(step[1], std::stoi(step[2]));
       permission_->Invoke(this, args);
       args->Release();
+    } else if (what == "notify" && step.size() == 4) {
+      const int number = static_cast<int>(g_notifications.size()) + 1;
+      auto* notification = new FakeNotification(number, step[2], step[3]);
+      g_notifications.emplace_back(notification);
+      const std::string name = "notification " + std::to_string(number);
+      if (notified_ == nullptr) {
+        log(name + " unheard");
+        return;
+      }
+      auto* args = new FakeNotificationArgs(step[1], notification);
+      log(name + " from " + step[1]);
+      notified_->Invoke(this, args);
+      log(name + " handled " + (args->handled() ? "1" : "0"));
+      if (args->handled()) ++g_notifications_taken;
+      args->Release();
+    } else if (what == "notification_close" && !g_notifications.empty()) {
+      const std::size_t number = step.size() > 1 ? std::stoul(step[1]) : g_notifications.size();
+      if (number >= 1 && number <= g_notifications.size()) g_notifications[number - 1]->close_from_page();
+    } else if (what == "balloon" && step.size() >= 2) {
+      const UINT event = step[1] == "click"     ? NIN_BALLOONUSERCLICK
+                         : step[1] == "timeout" ? NIN_BALLOONTIMEOUT
+                                                : NIN_BALLOONHIDE;
+      const int icon = step.size() > 2 ? std::stoi(step[2]) : g_notifications_taken;
+      HWND area = FindWindowW(shell::platform::win32::kNotificationAreaWindowClass, nullptr);
+      log("balloon " + step[1] + " icon " + std::to_string(icon) + (area != nullptr ? "" : " (no window)"));
+      if (area != nullptr) {
+        SendMessageW(area, shell::platform::win32::kNotificationAreaMessage, 0,
+                     MAKELPARAM(event, static_cast<WORD>(icon)));
+      }
+      if (step[1] == "click") {
+        log(std::string("after the click: foreground ") +
+            (GetForegroundWindow() == g_main && g_main != nullptr ? "main" : "other") + " iconic " +
+            (IsIconic(g_main) ? "1" : "0"));
+      }
     } else if (what == "crash" && failed_ != nullptr) {
       auto* args = new FakeProcessFailedArgs(std::stoi(step[1]));
       log("crash " + step[1]);
@@ -1152,6 +1300,7 @@ class FakeWebView final : public ComObject<StubWebView19<>, kIidWebView> {
   ICoreWebView2ContentLoadingEventHandler* loading_ = nullptr;
   ICoreWebView2WebResourceRequestedEventHandler* resources_ = nullptr;
   ICoreWebView2WindowCloseRequestedEventHandler* close_requested_ = nullptr;
+  ICoreWebView2NotificationReceivedEventHandler* notified_ = nullptr;
   std::string filter_;    // the program's resource filter, without its final "*"
   UINT64 last_id_ = 0;    // the last top-level navigation's id
   std::string last_url_;  // and its address

@@ -5,7 +5,9 @@
 // The same bytes also drive a differential check against PCRE2: they are read as choices that
 // build a pattern of the subset where ECMAScript and PCRE2 agree (literals, ".", classes, \d \w
 // \s, ^ and $, alternation, groups, greedy and lazy quantifiers; no capture inside a repeated
-// group, where ECMAScript resets captures on every iteration and PCRE2 keeps them) and a short
+// group, where ECMAScript resets captures on every iteration and PCRE2 keeps them; no quantifier
+// over a part that can match the empty string, where ECMAScript refuses an empty iteration and
+// PCRE2 takes it, so that `((?:^|.*?)*\w\w)` finds "aca" in one and "ac" in the other) and a short
 // ASCII subject. Whether they match, and every group, must agree.
 #include <cstddef>
 #include <cstdint>
@@ -32,48 +34,69 @@ class Choices {
   std::size_t at_ = 0;
 };
 
-std::string alternatives(Choices& c, int depth, bool repeated);
+// A piece of pattern, and whether it can match the empty string.
+struct Piece {
+  std::string text;
+  bool nullable = false;
+};
 
-std::string atom(Choices& c, int depth, bool repeated) {
-  static const char* const kAtoms[] = {"a", "b", "c", "1", " ", ".", "[ab]", "[^a]", "[a-c1]", "\\d", "\\w",
-                                       "\\s", "\\W"};
+Piece alternatives(Choices& c, int depth, bool repeated);
+
+Piece atom(Choices& c, int depth, bool repeated) {
+  static const char* const kAtoms[] = {"a",    "b",      "c",   "1",   " ",   ".",  "[ab]",
+                                       "[^a]", "[a-c1]", "\\d", "\\w", "\\s", "\\W"};
   const unsigned pick = c.next(16);
-  if (pick < 13) return kAtoms[pick];
-  if (depth >= 3) return "a";
+  if (pick < 13) return {kAtoms[pick], false};
+  if (depth >= 3) return {"a", false};
   // A group; capturing only outside every repeated part.
   const bool capturing = !repeated && pick != 15;
-  return std::string(capturing ? "(" : "(?:") + alternatives(c, depth + 1, repeated) + ")";
+  Piece inner = alternatives(c, depth + 1, repeated);
+  return {std::string(capturing ? "(" : "(?:") + inner.text + ")", inner.nullable};
 }
 
-std::string item(Choices& c, int depth, bool repeated) {
+Piece item(Choices& c, int depth, bool repeated) {
   switch (c.next(12)) {
-    case 0: return "^";
-    case 1: return "$";
-    default: break;
+    case 0:
+      return {"^", true};
+    case 1:
+      return {"$", true};
+    default:
+      break;
   }
   static const char* const kQuantifiers[] = {"", "", "", "*", "+", "?", "{1,2}", "{2}"};
-  const char* quantifier = kQuantifiers[c.next(8)];
-  const bool quantified = *quantifier != '\0';
-  std::string text = atom(c, depth, repeated || quantified) + quantifier;
-  if (quantified && c.next(3) == 0) text += '?';  // lazy
-  return text;
+  const std::string_view quantifier = kQuantifiers[c.next(8)];
+  const bool quantified = !quantifier.empty();
+  Piece piece = atom(c, depth, repeated || quantified);
+  const bool lazy = quantified && c.next(3) == 0;
+  // The two engines repeat a part that can match nothing differently: such a part stays unquantified.
+  if (!quantified || piece.nullable) return piece;
+  piece.text += quantifier;
+  if (lazy) piece.text += '?';
+  piece.nullable = quantifier == "*" || quantifier == "?";
+  return piece;
 }
 
-std::string alternatives(Choices& c, int depth, bool repeated) {
-  std::string text;
+Piece alternatives(Choices& c, int depth, bool repeated) {
+  Piece all;
   const unsigned branches = 1 + c.next(2);
   for (unsigned b = 0; b < branches; ++b) {
-    if (b > 0) text += '|';
+    if (b > 0) all.text += '|';
+    bool branch_nullable = true;
     const unsigned items = 1 + c.next(3);
-    for (unsigned i = 0; i < items; ++i) text += item(c, depth, repeated);
+    for (unsigned i = 0; i < items; ++i) {
+      Piece next = item(c, depth, repeated);
+      all.text += next.text;
+      branch_nullable = branch_nullable && next.nullable;
+    }
+    all.nullable = all.nullable || branch_nullable;
   }
-  return text;
+  return all;
 }
 
 void compare_with_pcre2(const std::uint8_t* data, std::size_t size) {
   Choices c(data, size);
   const bool ignore_case = c.next(4) == 0;
-  const std::string pattern = alternatives(c, 0, false);
+  const std::string pattern = alternatives(c, 0, false).text;
   std::string subject;
   static const char kLetters[] = "abcAB1 \n_";
   for (unsigned n = c.next(17); n > 0 && !c.done(); --n) subject += kLetters[c.next(sizeof kLetters - 1)];
@@ -82,8 +105,8 @@ void compare_with_pcre2(const std::uint8_t* data, std::size_t size) {
   int error = 0;
   PCRE2_SIZE offset = 0;
   pcre2_code* theirs = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | (ignore_case ? PCRE2_CASELESS : 0), &error,
-                                     &offset, nullptr);
+                                     PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | (ignore_case ? PCRE2_CASELESS : 0),
+                                     &error, &offset, nullptr);
   if (!ours || theirs == nullptr) {
     // The subset is valid in both.
     if (ours.has_value() != (theirs != nullptr)) std::abort();
@@ -91,12 +114,14 @@ void compare_with_pcre2(const std::uint8_t* data, std::size_t size) {
     return;
   }
   pcre2_match_data* match = pcre2_match_data_create_from_pattern(theirs, nullptr);
-  const int rc = pcre2_match(theirs, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match,
-                             nullptr);
+  const int rc =
+      pcre2_match(theirs, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, match, nullptr);
   std::vector<std::optional<std::string_view>> groups;
-  const bool matched = ours->match(subject, &groups);
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT) {
-    // Over PCRE2's budget: nothing to compare.
+  bool over_budget = false;
+  const bool matched = ours->match(subject, &groups, &over_budget);
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || over_budget) {
+    // Over either engine's budget (each gives up on a different catastrophic backtrack): nothing
+    // to compare.
   } else if (matched != (rc > 0)) {
     std::abort();
   } else if (matched) {

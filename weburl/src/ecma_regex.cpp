@@ -816,7 +816,9 @@ bool EcmaRegex::run(const std::vector<char32_t>& text, std::size_t start_pc, std
   }
 }
 
-bool EcmaRegex::match(std::string_view subject, std::vector<std::optional<std::string_view>>* groups) const {
+bool EcmaRegex::match(std::string_view subject, std::vector<std::optional<std::string_view>>* groups,
+                      bool* over_budget) const {
+  if (over_budget != nullptr) *over_budget = false;
   std::vector<std::size_t> offsets;
   const std::vector<char32_t> text = decode(subject, &offsets);
   std::vector<std::size_t> slots(2 * (groups_ + 1), kUnset);
@@ -840,7 +842,10 @@ bool EcmaRegex::match(std::string_view subject, std::vector<std::optional<std::s
       }
       return true;
     }
-    if (steps > kStepBudget) return false;
+    if (steps > kStepBudget) {
+      if (over_budget != nullptr) *over_budget = true;
+      return false;
+    }
   }
   return false;
 }

@@ -26,8 +26,9 @@ class EcmaRegex {
 
   // Searches `subject` (the pattern anchors itself with ^ and $ where it wants to). On a match,
   // fills `groups` (when given) with the capture groups 1..n; a group that took no part is nullopt.
-  // A match that exceeds the step budget counts as no match.
-  bool match(std::string_view subject, std::vector<std::optional<std::string_view>>* groups) const;
+  // A match that exceeds the step budget counts as no match (and sets `over_budget`, when given).
+  bool match(std::string_view subject, std::vector<std::optional<std::string_view>>* groups,
+             bool* over_budget = nullptr) const;
 
   [[nodiscard]] std::size_t group_count() const { return groups_; }
 

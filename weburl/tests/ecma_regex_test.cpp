@@ -86,8 +86,13 @@ TEST(EcmaRegex, HostileInputsEndWithoutExhaustingTheStack) {
   // engine's own stack, not the thread's.
   auto evil = EcmaRegex::compile("^(a+)+$", false);
   ASSERT_TRUE(evil);
-  EXPECT_FALSE(evil->match(std::string(40, 'a') + "!", nullptr));
+  bool over_budget = false;
+  EXPECT_FALSE(evil->match(std::string(40, 'a') + "!", nullptr, &over_budget));
+  EXPECT_TRUE(over_budget);
+  EXPECT_FALSE(evil->match("aaa!", nullptr, &over_budget));
+  EXPECT_FALSE(over_budget) << "a plain failure is not the budget's";
   auto any = EcmaRegex::compile("^(.*)x$", false);
   ASSERT_TRUE(any);
-  EXPECT_TRUE(any->match(std::string(20000, 'y') + "x", nullptr));
+  EXPECT_TRUE(any->match(std::string(20000, 'y') + "x", nullptr, &over_budget));
+  EXPECT_FALSE(over_budget);
 }

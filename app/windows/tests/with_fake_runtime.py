@@ -437,6 +437,11 @@ def main():
     # explorer's) takes them; a click, a time-out and a dismissal are told by the fake, as the
     # system tells them.
     notified, log = run("notifications", NOTIFY_SCENARIO)
+    if "the notification area took no balloon" in notified.stderr:
+        # The notification area of a new Wine prefix may not be up yet (seen once): the program
+        # then leaves the notification to the engine, as it should. Once more, after a pause.
+        time.sleep(3)
+        notified, log = run("notifications, again", NOTIFY_SCENARIO)
     expect(notified.returncode == 0, f"notifications: exit status {notified.returncode}")
     # (Where the focus is after a click that is not about the balloon showing depends on Wine's
     # window manager: only the click on the balloon showing is checked for it.)

@@ -115,7 +115,13 @@ class Navigation(ProgramTestCase):
         started = time.monotonic()
         self.fixture.act(action="frame", url=f"https://127.0.0.1:{self.port + 2}/refusals.html?service={self.port}")
         asked = self.fixture.wait_for("refusals-done", 30)["asked"]
-        time.sleep(2.5)
+        # Until the program's log has been quiet for longer than the limiter's second (a loaded
+        # machine may still be turning the frame's questions down after the frame is done).
+        quiet_since, size = time.monotonic(), len(self.stderr_text())
+        while time.monotonic() - quiet_since < 2.5 and time.monotonic() - started < 60:
+            time.sleep(0.2)
+            if len(self.stderr_text()) != size:
+                quiet_since, size = time.monotonic(), len(self.stderr_text())
         seconds = time.monotonic() - started
         lines = self.stderr_text()[log_before:].splitlines()
         refused = [line for line in lines if line.startswith("shell: cancelled a navigation to `ms-settings:flood")]

@@ -243,7 +243,9 @@ def geometry(window):
 
 def memory_kib(pid, per_process=None):
     """PSS of a process and all its descendants (the web engine's processes), in KiB; fills
-    `per_process` (when given) with each one's, keyed by its command name."""
+    `per_process` (when given) with each one's private memory (its pages no other process maps),
+    keyed by its command name: unlike its PSS, that does not move when other programs that map
+    the same libraries start or end on the machine."""
     pids = [pid]
     tree = {}
     for line in subprocess.run(["ps", "-e", "-o", "pid=,ppid="], capture_output=True, text=True).stdout.splitlines():
@@ -257,12 +259,13 @@ def memory_kib(pid, per_process=None):
     for p in pids:
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        if per_process is not None:
-                            with open(f"/proc/{p}/comm") as comm:
-                                per_process[comm.read().strip()] = int(line.split()[1])
+                fields = dict((line.split()[0].rstrip(":"), line.split()[1]) for line in f
+                              if line.split() and line.split()[0].endswith(":"))
+            total += int(fields.get("Pss", 0))
+            if per_process is not None:
+                with open(f"/proc/{p}/comm") as comm:
+                    per_process[comm.read().strip()] = int(fields.get("Private_Clean", 0)) + int(
+                        fields.get("Private_Dirty", 0))
         except OSError:
             pass
     return total

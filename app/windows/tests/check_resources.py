@@ -3,8 +3,11 @@
 must carry: a 64-bit GUI program with a 1 MiB main stack that imports only the system's known DLLs
 (and the common controls, which come from the system's side-by-side store): a DLL that is not
 known, imported, would be looked for beside the program first, so such DLLs are loaded from the
-system folder at run time instead; six PNG
-icon images and icon group 32512; the version block; the one-line manifest; language 1033 for all.
+system folder at run time instead (and not delay-loaded either, which names them to the loader
+all the same); no function that is looked up at run time imported by name as well (an import the
+loader cannot resolve on the oldest Windows supported, 10 version 1607, stops the program before
+main); six PNG icon images and icon group 32512; the version block; the one-line manifest;
+language 1033 for all.
 
 Usage: check_resources.py <exe> <ico>   (the .ico the icon images must come from)
 """
@@ -15,6 +18,15 @@ import pefile
 
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "normaliz.dll", "ole32.dll",
                "shell32.dll", "shlwapi.dll", "user32.dll"}
+# Looked up at run time (win32_system_dll.hpp), with why: newer than 1607, or a DLL that is not known.
+RUN_TIME_LOOKUPS = {
+    "SetProcessDpiAwarenessContext": "user32.dll, Windows 10 1703",
+    "SetProcessDpiAwareness": "shcore.dll, not a known DLL",
+    "DwmSetWindowAttribute": "dwmapi.dll, not a known DLL",
+    "DwmExtendFrameIntoClientArea": "dwmapi.dll, not a known DLL",
+    "NotifyIpInterfaceChange": "iphlpapi.dll, not a known DLL",
+    "CancelMibChangeNotify2": "iphlpapi.dll, not a known DLL",
+}
 MANIFEST = ('<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"><dependency>'
             '<dependentAssembly><assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" '
             'version="6.0.0.0" processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>'
@@ -70,6 +82,12 @@ def main():
           f"main-thread stack reserve {pe.OPTIONAL_HEADER.SizeOfStackReserve}, not 1 MiB")
     dlls = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
     check(dlls <= SYSTEM_DLLS, f"imports DLLs beyond the system's known ones: {sorted(dlls - SYSTEM_DLLS)}")
+    delayed = {entry.dll.decode().lower() for entry in getattr(pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])}
+    check(delayed <= SYSTEM_DLLS, f"delay-loads DLLs beyond the system's known ones: {sorted(delayed - SYSTEM_DLLS)}")
+    imported = {function.name.decode(): entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT
+                for function in entry.imports if function.name}
+    for name, why in RUN_TIME_LOOKUPS.items():
+        check(name not in imported, f"{name} ({why}) is imported from {imported.get(name)}: it must be looked up at run time")
 
     res = resources(pe)
     expected_keys = {(3, i) for i in range(1, 7)} | {(14, 32512), (16, 1), (24, 1)}

@@ -24,11 +24,16 @@ bool same_origin(const weburl::Url& a, const weburl::Url& b) {
 
 }  // namespace
 
-bool is_home_or_local(const NavigationRules& rules, std::string_view text) {
+bool is_home(const NavigationRules& rules, std::string_view text) {
+  if (rules.home_origin.empty()) return false;
   auto url = weburl::parse(text);
-  if (!url) return false;
-  if (is_local(rules, *url)) return true;
-  return !rules.home_origin.empty() && is_web(*url) && url->origin() == rules.home_origin;
+  return url && is_web(*url) && url->origin() == rules.home_origin;
+}
+
+bool is_home_or_local(const NavigationRules& rules, std::string_view text) {
+  if (is_home(rules, text)) return true;
+  auto url = weburl::parse(text);
+  return url && is_local(rules, *url);
 }
 
 Initiator initiator_of(std::string_view top_document_url, std::string_view target_url,
@@ -92,10 +97,8 @@ bool NewWindowLimiter::may_open(std::string_view text, bool user_initiated, std:
 
 bool may_enter_fullscreen(const NavigationRules& rules, std::string_view top_document_url,
                           std::int64_t ms_since_press) {
-  if (ms_since_press < 0 || ms_since_press > kFullscreenPressWindowMs || rules.home_origin.empty())
-    return false;
-  auto url = weburl::parse(top_document_url);
-  return url && is_web(*url) && url->origin() == rules.home_origin;
+  return ms_since_press >= 0 && ms_since_press <= kFullscreenPressWindowMs &&
+         is_home(rules, top_document_url);
 }
 
 PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind kind, std::string_view origin,

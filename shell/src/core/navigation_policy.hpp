@@ -56,6 +56,8 @@ struct TopNavigationRequest {
   Initiator initiator = Initiator::top_document;
 };
 
+// Whether `url` is of the home origin (the window's service; never when it has none).
+bool is_home(const NavigationRules& rules, std::string_view url);
 // Whether `url` is of the home or local origin.
 bool is_home_or_local(const NavigationRules& rules, std::string_view url);
 TopNavigation decide_top_navigation(const NavigationRules& rules, const TopNavigationRequest& request);

@@ -126,5 +126,23 @@ TEST(DownloadPolicy, ADownloadLeavesOneGibibyteFree) {
     EXPECT_EQ(leaves_disk_reserve(c.free, c.to_come), c.want) << c.free << " " << c.to_come;
 }
 
+TEST(DownloadPolicy, AFastDownloadKeepsTwoSecondsOfItsTransferOnTopOfTheReserve) {
+  constexpr std::uint64_t kMiB = 1 << 20;
+  const struct {
+    std::uint64_t free;
+    std::uint64_t rate;
+    bool want;
+  } cases[] = {
+      {kDiskReserveBytes + kDiskSlackBytes, 1 * kMiB, true},    // slow: the fixed slack
+      {kDiskReserveBytes + kDiskSlackBytes, 16 * kMiB, true},   // 2 s of it is the fixed slack
+      {kDiskReserveBytes + kDiskSlackBytes, 17 * kMiB, false},  // faster: more than that in flight
+      {kDiskReserveBytes + 200 * kMiB, 100 * kMiB, true},       // a gigabit link, 2 s of it
+      {kDiskReserveBytes + 200 * kMiB - 1, 100 * kMiB, false},
+      {UINT64_MAX, UINT64_MAX, false},  // no reserve can be kept
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(leaves_disk_reserve(c.free, 0, c.rate), c.want) << c.free << " at " << c.rate;
+}
+
 }  // namespace
 }  // namespace shell::detail

@@ -6,6 +6,7 @@ one program. run_e2e.py sets ARGS before it loads the modules.
 import http.server
 import json
 import os
+import re
 import shutil
 import ssl
 import subprocess
@@ -92,20 +93,26 @@ class Fixture:
                     return
                 if self.path.startswith("/download-endless"):
                     # A body that never ends (for the test, at most 60 s or 3 GiB): slowly, or with
-                    # "?fast=1" as fast as it goes. Reported once the client has gone.
+                    # "?fast=1" at "&rate=" MiB a second (as fast as it goes without one). Reported
+                    # once the client has gone.
                     fast = "fast=1" in self.path
+                    paced = re.search(r"rate=(\d+)", self.path)
+                    rate = int(paced.group(1)) << 20 if paced else 0
                     self.send_response(200)
                     self.send_header("Content-Type", "application/octet-stream")
                     self.send_header("Content-Disposition", 'attachment; filename="endless.bin"')
                     self.end_headers()
                     chunk = b"x" * ((1 << 20) if fast else (64 << 10))
-                    sent, deadline = 0, time.monotonic() + 60
+                    began = time.monotonic()
+                    sent, deadline = 0, began + 60
                     try:
                         while time.monotonic() < deadline and sent < (3 << 30):
                             self.wfile.write(chunk)
                             sent += len(chunk)
                             if not fast:
                                 time.sleep(0.1)
+                            elif rate:
+                                time.sleep(max(0.0, began + sent / rate - time.monotonic()))
                     except OSError:
                         pass
                     self.close_connection = True

@@ -1,5 +1,7 @@
 #include "core/download_policy.hpp"
 
+#include <algorithm>
+
 #include "weburl/url.hpp"
 
 namespace shell::detail {
@@ -76,8 +78,13 @@ void DownloadBursts::forget_oldest() {
   if (oldest != documents_.end()) documents_.erase(oldest);
 }
 
-bool leaves_disk_reserve(std::uint64_t free_bytes, std::uint64_t still_to_come) {
-  const std::uint64_t keep = kDiskReserveBytes + kDiskSlackBytes;
+bool leaves_disk_reserve(std::uint64_t free_bytes, std::uint64_t still_to_come,
+                         std::uint64_t bytes_per_second) {
+  const std::uint64_t in_flight =
+      bytes_per_second > UINT64_MAX / kSlackSeconds ? UINT64_MAX : bytes_per_second * kSlackSeconds;
+  const std::uint64_t slack = std::max(kDiskSlackBytes, in_flight);
+  if (slack > UINT64_MAX - kDiskReserveBytes) return false;
+  const std::uint64_t keep = kDiskReserveBytes + slack;
   return free_bytes >= keep && free_bytes - keep >= still_to_come;
 }
 

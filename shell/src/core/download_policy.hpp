@@ -65,11 +65,16 @@ class DownloadBursts {
 
 // The free space a download always leaves on the disk it writes to.
 inline constexpr std::uint64_t kDiskReserveBytes = std::uint64_t{1} << 30;
-// What may still be on its way to the disk when its free space is measured, kept on top of the reserve.
+// What may still be on its way to the disk when its free space is measured, kept on top of the
+// reserve: at least this, and at least what the download brings in kSlackSeconds at its rate (the
+// engine writes while the program's loop may be busy; a fast transfer needs the larger margin).
 inline constexpr std::uint64_t kDiskSlackBytes = std::uint64_t{32} << 20;
+inline constexpr std::uint64_t kSlackSeconds = 2;
 
-// Whether a download may go on with `free_bytes` free on its disk and `still_to_come` bytes announced
-// and not yet received (0 when the length is unknown): not when the reserve would be reached.
-bool leaves_disk_reserve(std::uint64_t free_bytes, std::uint64_t still_to_come);
+// Whether a download may go on with `free_bytes` free on its disk, `still_to_come` bytes announced
+// and not yet received (0 when the length is unknown) and arriving at `bytes_per_second` (0 when not
+// yet known): not when the reserve would be reached.
+bool leaves_disk_reserve(std::uint64_t free_bytes, std::uint64_t still_to_come,
+                         std::uint64_t bytes_per_second = 0);
 
 }  // namespace shell::detail

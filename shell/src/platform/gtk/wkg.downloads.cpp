@@ -308,7 +308,13 @@ bool WkgDownloads::check_space(WebKitDownload* download, Saving& saving) {
   const guint64 free_bytes = static_cast<guint64>(disk.f_bavail) * disk.f_frsize;
   const guint64 announced = announced_length(download);
   const guint64 received = webkit_download_get_received_data_length(download);
-  if (detail::leaves_disk_reserve(free_bytes, announced > received ? announced - received : 0)) return true;
+  const gint64 elapsed_us = g_get_monotonic_time() - saving.started_us;
+  const guint64 rate =
+      elapsed_us > 0
+          ? static_cast<guint64>(static_cast<double>(received) * 1e6 / static_cast<double>(elapsed_us))
+          : 0;
+  if (detail::leaves_disk_reserve(free_bytes, announced > received ? announced - received : 0, rate))
+    return true;
   stop_for_space(download, saving);
   return false;
 }

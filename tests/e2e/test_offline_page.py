@@ -29,11 +29,28 @@ def route_watchers(pid):
     return sum(1 for row in rows if row[1] == "0" and row[-1] in inodes)
 
 
+def route_watchers_are_seen():
+    """Whether this machine lists a process's route sockets where route_watchers reads them (a
+    sandbox's kernel may keep the table empty): one of our own is opened and looked for."""
+    import socket
+    try:
+        probe = socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, 0)  # NETLINK_ROUTE
+    except OSError:
+        return False
+    with probe:
+        probe.bind((0, 0))  # the table lists a socket once it has its address
+        return route_watchers(os.getpid()) >= 1
+
+
 class OfflinePage(ProgramTestCase):
     def test_without_the_service_our_page_keeps_the_window_usable_and_the_chat_comes_back(self):
         # A window whose page loaded has no use for the network monitor: it would wake the program at
         # every route change of the machine.
-        self.assertEqual(route_watchers(self.program.process.pid), 0)
+        watchers_seen = route_watchers_are_seen()
+        if watchers_seen:
+            self.assertEqual(route_watchers(self.program.process.pid), 0)
+        else:
+            print("this machine does not list route sockets: the network monitor is not checked")
         # The class's program has shown the service; it ends as a user ends it, by its close button.
         self.click(*self.button_center(2))
         self.program.process.wait(timeout=15)
@@ -45,7 +62,8 @@ class OfflinePage(ProgramTestCase):
             type(self).program = Program(self.app, self.home)
             wait_until(lambda: "showing the program's own page" in self.stderr_text(), 20, "the program's own page")
             # Now it watches the network, to try again as soon as it comes back.
-            self.assertGreaterEqual(route_watchers(self.program.process.pid), 1)
+            if watchers_seen:
+                wait_until(lambda: route_watchers(self.program.process.pid) >= 1, 5, "the network to be watched")
             time.sleep(1.0)
             # The title bar works on our page: a double click on the header maximises and restores.
             # (The page is shown anew after each failed try, which can swallow a double click that

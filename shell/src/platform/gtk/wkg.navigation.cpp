@@ -94,12 +94,13 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
   failed_url_ = url;
   const std::string base =
       rules_.local_scheme + "://" + rules_.local_host + "/offline" + detail::fallback_query(url, reason);
-  log::write(std::string("shell: the window's page did not load (") + reason +
-             "); showing the program's own page");
   program_load_ = normalised(base);
   webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
   retry_delay_s_ = detail::next_retry_delay_s(retry_delay_s_);
   watch_network();
+  // Said once the page is on its way and the network is watched, so whoever reads the line finds both.
+  log::write(std::string("shell: the window's page did not load (") + reason +
+             "); showing the program's own page");
   cancel_retry();
   retry_source_ = g_timeout_add_seconds(
       static_cast<guint>(retry_delay_s_),

@@ -136,6 +136,22 @@ test('drag regions: presses on the marked element itself move or maximise, and s
   assert.deepEqual(p.sent.map((m) => m.cmd), ['plugin:window|start_dragging', 'plugin:window|internal_toggle_maximize']);
 });
 
+test('drag regions stand down where the system moves the window from them, and a page cannot undo it', () => {
+  const p = page(() => Promise.resolve('null'));
+  p.run('system_drag_regions.js');
+  p.run('drag_region.js');
+  assert.throws(() => vm.runInContext('"use strict"; window.__SHELL_SYSTEM_DRAG_REGIONS__ = false', p.context));
+  assert.throws(() => vm.runInContext('Object.defineProperty(window, "__SHELL_SYSTEM_DRAG_REGIONS__", { value: false })', p.context));
+  const [listener] = p.listeners;
+  const event = { target: { hasAttribute: () => true }, button: 0, detail: 1, stopped: false };
+  event.preventDefault = () => {};
+  event.stopImmediatePropagation = () => { event.stopped = true; };
+  listener.fn(event);
+  listener.fn({ ...event, detail: 2 });
+  assert.equal(event.stopped, false);
+  assert.deepEqual(p.sent, []);
+});
+
 test('at most 1000 calls travel at once; the others wait and go in order as replies come', async () => {
   const pending = [];
   const p = page((message) => new Promise((resolve) => pending.push({ message, resolve })));

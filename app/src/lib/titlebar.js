@@ -11,13 +11,14 @@
   var SVG_NS = 'http://www.w3.org/2000/svg';
 
   var STYLES =
-    'header[role="banner"] { -webkit-app-region: drag !important; user-select: none !important; }\n' +
+    'header[role="banner"] { -webkit-app-region: drag !important; app-region: drag !important; ' +
+    'user-select: none !important; }\n' +
     'header[role="banner"] button, header[role="banner"] a, header[role="banner"] input, .no-drag, ' +
-    '#velmoran-titlebar-controls { -webkit-app-region: no-drag !important; }\n' +
+    '#velmoran-titlebar-controls { -webkit-app-region: no-drag !important; app-region: no-drag !important; }\n' +
     '.velmoran-win-btn { width: 28px; height: 28px; display: inline-flex; align-items: center; ' +
     'justify-content: center; background: transparent; border: none; color: #949ba4; cursor: pointer; ' +
     'transition: background-color 0.15s, color 0.15s; padding: 0; outline: none; ' +
-    '-webkit-app-region: no-drag !important; }\n' +
+    '-webkit-app-region: no-drag !important; app-region: no-drag !important; }\n' +
     '.velmoran-win-btn:hover { background-color: rgba(255, 255, 255, 0.1); color: #ffffff; }\n' +
     '.velmoran-win-close:hover { background-color: #e81123 !important; color: #ffffff !important; }\n';
 
@@ -57,6 +58,9 @@
   }
 
   function onHeaderMouseDown(event) {
+    // Where the system moves the window from the header's drag region itself (it is the window's
+    // caption there), every press on it is the system's.
+    if (window.__SHELL_SYSTEM_DRAG_REGIONS__ === true) return;
     // A press on the marked header itself belongs to the shell's drag-region support, which moves
     // or maximises on it; handling it here too would send every gesture twice.
     if (event.target === event.currentTarget) return;
@@ -90,7 +94,8 @@
     controls.setAttribute(
       'style',
       'display:inline-flex;align-items:center;height:100%;margin-left:6px;' +
-        'border-left:1px solid rgba(255,255,255,0.12);padding-left:4px;-webkit-app-region:no-drag;'
+        'border-left:1px solid rgba(255,255,255,0.12);padding-left:4px;-webkit-app-region:no-drag;' +
+        'app-region:no-drag;'
     );
     controls.appendChild(
       button('velmoran-win-btn', 'Minimize', 'minimize_window',

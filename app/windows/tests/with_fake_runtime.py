@@ -270,10 +270,15 @@ def main():
     expect(f"script bridge top-frame{own}" in scripts and f"script titlebar top-frame{own}" in scripts,
            f"the bridge and the title-bar script were not both registered for the top frame and the window's own origins before navigating: {scripts}")
     expect(all(line.endswith(own) for line in scripts), f"a page script not kept to the window's own origins: {scripts}")
+    # The runtime takes the header's drag region as the frameless window's caption, and the page
+    # scripts hear of it before any other runs (so they leave its presses to the system).
+    expect("setting IsNonClientRegionSupportEnabled 1" in log[:index("navigate")]
+           and scripts[:1] == [f"script system-drag top-frame{own}"],
+           f"the drag regions as caption: {[l for l in log if 'NonClient' in l]}, scripts {scripts}")
     # The record's address, then the setup hook's navigation to the service origin; after the crash,
     # the new web view goes back to the last address.
     navigations = [line for line in log if line.startswith("navigate")]
-    expect(navigations == [f"navigate {ORIGIN}/ after 5 scripts"] * 3, f"navigations: {navigations}")
+    expect(navigations == [f"navigate {ORIGIN}/ after 6 scripts"] * 3, f"navigations: {navigations}")
     expect("setting IsWebMessageEnabled 1" in log and "setting AreHostObjectsAllowed 0" in log, "web view settings")
     expect("bounds 1280x800" in log, "the web view does not fill the frameless 1280x800 client area")
     # Until the page paints, the frame and the engine show the header's colour (palette.css's
@@ -388,7 +393,7 @@ def main():
     shown = [line for line in log if line.startswith("navigate https://shell.localhost/")]
     expect(len(shown) == 1 and re.fullmatch(
         r"navigate https://shell\.localhost/offline-[0-9a-f]{32}\?url=https%3A%2F%2Fchat\.velmoran\.com%2F"
-        r"&reason=refused after 5 scripts", shown[0]) is not None,
+        r"&reason=refused after 6 scripts", shown[0]) is not None,
         f"the program's own page was not shown once, at an address with a token, the start address and why: {shown}")
     served = [line for line in log if line.startswith("served ")]
     expect(len(served) == 1 and " status 200 " in served[0] and served[0].endswith("title Velmoran Chat")
@@ -405,7 +410,7 @@ def main():
     zoomed = [line for line in log if line.startswith("zoomed")]
     expect(zoomed == ["zoomed 1", "zoomed 0"], f"the own page's maximise control, before and during a try: {zoomed}")
     tries = [line for line in log[index("served "):] if line.startswith("navigate ")] if served else []
-    expect(len(tries) >= 2 and all(t == f"navigate {ORIGIN}/ after 5 scripts" for t in tries),
+    expect(len(tries) >= 2 and all(t == f"navigate {ORIGIN}/ after 6 scripts" for t in tries),
            f"the tries do not load the start address: {tries}")
     expect(log.count("commit https://chat.velmoran.com/") == 1 and index("commit https://chat.velmoran.com/") > index("online"),
            "the chat did not come back in the same window once the network did")
@@ -432,6 +437,11 @@ def main():
            f"older runtime: exit status {older.returncode}, visibility and memory lines {visibility}")
     expect("notification 1 unheard" in log and "notification handler" not in log,
            f"older runtime: the page's notifications were listened for: {[l for l in log if 'notification' in l]}")
+    # Nor the drag regions as caption: the page scripts drag and maximise as on Linux.
+    older_scripts = [line for line in log if line.startswith("script")]
+    expect(not any("NonClient" in line for line in log) and len(older_scripts) == 5
+           and not any("system-drag" in line for line in older_scripts),
+           f"older runtime: the drag regions' setting or its script: {older_scripts}")
 
     # The service's notifications as balloons of the program's own. Wine's notification area (its
     # explorer's) takes them; a click, a time-out and a dismissal are told by the fake, as the

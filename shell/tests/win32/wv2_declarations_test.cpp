@@ -67,6 +67,12 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_IsBuiltInErrorPageEnabled), 20u);
   EXPECT_EQ(slot_of(&ICoreWebView2Settings4::put_UserAgent), 22u);
   EXPECT_EQ(slot_of(&ICoreWebView2Settings4::put_IsGeneralAutofillEnabled), 28u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings9::put_IsPinchZoomEnabled), 30u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings9::put_IsSwipeNavigationEnabled), 32u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings9::put_HiddenPdfToolbarItems), 34u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings9::put_IsReputationCheckingRequired), 36u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings9::get_IsNonClientRegionSupportEnabled), 37u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings9::put_IsNonClientRegionSupportEnabled), 38u);
 
   EXPECT_EQ(slot_of(&ICoreWebView2WebMessageReceivedEventArgs::get_Source), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson), 4u);
@@ -169,6 +175,7 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidWebView, "{76ECEACB-0462-4D94-AC83-423A6793775E}"},
       {&kIidSettings, "{E562E4F0-D7FA-43AC-8D71-C05150499F00}"},
       {&kIidSettings4, "{CB56846C-4168-4D53-B04F-03B6D6796FF2}"},
+      {&kIidSettings9, "{0528A73B-E92D-49F4-927A-E547DDDAA37D}"},
       {&kIidEnvironmentOptions, "{2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}"},
       {&kIidEnvironmentCompletedHandler, "{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}"},
       {&kIidControllerCompletedHandler, "{6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}"},

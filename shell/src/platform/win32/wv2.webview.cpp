@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/origin_strip.hpp"
+#include "page/page_support.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_presence.hpp"
 #include "platform/win32/wv2_webview.hpp"
@@ -227,6 +228,15 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
       settings4->put_IsGeneralAutofillEnabled(config_.general_autofill_enabled ? TRUE : FALSE);
       if (config_.user_agent) settings4->put_UserAgent(widen(*config_.user_agent).c_str());
     }
+    // A frameless window's drag regions (the header's) become its caption where the runtime can
+    // make them so: touch and pen move the window, a right-click shows the system menu, a double
+    // click maximises, as on any title bar. Older runtimes keep the page scripts' own drag.
+    if (!config_.decorations) {
+      ComPtr<ICoreWebView2Settings9> settings9;
+      system_drag_regions_ =
+          SUCCEEDED(settings->QueryInterface(kIidSettings9, reinterpret_cast<void**>(settings9.put()))) &&
+          settings9 && SUCCEEDED(settings9->put_IsNonClientRegionSupportEnabled(TRUE));
+    }
   }
   if (config_.background_color || config_.transparent) {
     ComPtr<ICoreWebView2Controller2> controller2;
@@ -269,14 +279,20 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   PostMessageW(parent_, kLayoutMessage, 0, 0);
 
   // The first page is loaded only once every script is in force.
-  scripts_pending_ = scripts_.size();
+  std::vector<std::wstring> scripts;
+  if (system_drag_regions_) {
+    scripts.push_back(
+        top_frame_only(detail::only_in_own_origins(rules_, page::system_drag_regions_script())));
+  }
+  scripts.insert(scripts.end(), scripts_.begin(), scripts_.end());
+  scripts_pending_ = scripts.size();
   if (scripts_pending_ == 0) {
     script_added();
     return;
   }
   ++scripts_pending_;  // held until every script has been handed over
   std::weak_ptr<bool> alive = alive_;
-  for (const std::wstring& script : scripts_) {
+  for (const std::wstring& script : scripts) {
     auto* added = AddScriptCompleted::make([this, alive](HRESULT, LPCWSTR) {
       if (!alive.expired()) script_added();
       return S_OK;

@@ -421,6 +421,28 @@ struct ICoreWebView2Settings4 : ICoreWebView2Settings3 {
   virtual HRESULT STDMETHODCALLTYPE get_IsGeneralAutofillEnabled(BOOL* value) = 0;   // 27
   virtual HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) = 0;    // 28
 };
+using PdfToolbarItems = std::int32_t;
+struct ICoreWebView2Settings5 : ICoreWebView2Settings4 {
+  virtual HRESULT STDMETHODCALLTYPE get_IsPinchZoomEnabled(BOOL* value) = 0;  // 29
+  virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) = 0;   // 30
+};
+struct ICoreWebView2Settings6 : ICoreWebView2Settings5 {
+  virtual HRESULT STDMETHODCALLTYPE get_IsSwipeNavigationEnabled(BOOL* value) = 0;  // 31
+  virtual HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) = 0;   // 32
+};
+struct ICoreWebView2Settings7 : ICoreWebView2Settings6 {
+  virtual HRESULT STDMETHODCALLTYPE get_HiddenPdfToolbarItems(PdfToolbarItems* value) = 0;  // 33
+  virtual HRESULT STDMETHODCALLTYPE put_HiddenPdfToolbarItems(PdfToolbarItems value) = 0;   // 34
+};
+struct ICoreWebView2Settings8 : ICoreWebView2Settings7 {
+  virtual HRESULT STDMETHODCALLTYPE get_IsReputationCheckingRequired(BOOL* value) = 0;  // 35
+  virtual HRESULT STDMETHODCALLTYPE put_IsReputationCheckingRequired(BOOL value) = 0;   // 36
+};
+// Drag regions of the page's style (`app-region: drag`) act as the window's caption.
+struct ICoreWebView2Settings9 : ICoreWebView2Settings8 {
+  virtual HRESULT STDMETHODCALLTYPE get_IsNonClientRegionSupportEnabled(BOOL* value) = 0;  // 37
+  virtual HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) = 0;   // 38
+};
 
 struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;              // 3
@@ -583,6 +605,8 @@ inline constexpr IID kIidSettings{
     0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
 inline constexpr IID kIidSettings4{
     0xcb56846c, 0x4168, 0x4d53, {0xb0, 0x4f, 0x03, 0xb6, 0xd6, 0x79, 0x6f, 0xf2}};
+inline constexpr IID kIidSettings9{
+    0x0528a73b, 0xe92d, 0x49f4, {0x92, 0x7a, 0xe5, 0x47, 0xdd, 0xda, 0xa3, 0x7d}};
 inline constexpr IID kIidEnvironmentOptions{
     0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
 inline constexpr IID kIidEnvironmentCompletedHandler{
@@ -647,6 +671,7 @@ static_assert(sizeof(ICoreWebView2Controller) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Controller2) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Environment) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Settings4) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2Settings9) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2WebMessageReceivedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2PermissionRequestedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2NavigationStartingEventArgs) == sizeof(void*));

@@ -117,6 +117,9 @@ class WebViewHost {
   std::wstring user_data_folder_;
   std::wstring browser_arguments_;
   std::vector<std::wstring> scripts_;
+  // The engine takes the page's drag regions as the frameless window's caption (the runtime has
+  // the setting); the page scripts are told before they run.
+  bool system_drag_regions_ = false;
   WindowConfig config_;
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document

@@ -58,7 +58,8 @@
 // times (with ERROR_INVALID_STATE).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
 // otherwise they answer ICoreWebView2_19 and log the memory target they are given, and
-// ICoreWebView2_24, which tells of the page's notifications. The controller's
+// ICoreWebView2_24, which tells of the page's notifications, and the settings answer up to
+// ICoreWebView2Settings9 and log the drag regions' setting. The controller's
 // MoveFocus fails with E_INVALIDARG while the parent window is minimised, as the engine's does.
 //   taskbar_button_created   the taskbar tells the parent window it has made its button
 //   dpi  <dpi>                   the parent window is told its DPI is now <dpi>
@@ -193,9 +194,34 @@ std::string quote(const std::string& text) {
   return out + "\"";
 }
 
-class FakeSettings final : public ComObject<StubSettings<>, kIidSettings> {
+// Whether the objects answer their later interfaces (the web view's memory target, the settings'
+// drag regions), as a runtime of 2024 on does; FAKE_WEBVIEW2_INTERFACES=base makes them an older
+// runtime's.
+bool has_later_interfaces() {
+  const char* setting = std::getenv("FAKE_WEBVIEW2_INTERFACES");
+  return setting == nullptr || std::string(setting) != "base";
+}
+
+class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
  public:
   FakeSettings() = default;
+  // The later settings (up to the drag regions as caption) as a runtime of 2024 on has them; an
+  // older runtime's (FAKE_WEBVIEW2_INTERFACES=base) has none.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidSettings4) || IsEqualIID(iid, kIidSettings9)) {
+      if (!has_later_interfaces()) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = static_cast<ICoreWebView2Settings9*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL v) override {
+    return note("IsNonClientRegionSupportEnabled", v);
+  }
   HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL v) override { return note("IsScriptEnabled", v); }
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL v) override {
     return note("IsWebMessageEnabled", v);
@@ -635,20 +661,13 @@ bool g_restoring = false;  // the scenario's restore step is restoring the activ
 std::vector<FakeWebView*> g_popups;  // the web views handed over for new windows, the last one last
 std::string g_bounds;  // the web view's last bounds, as "top,height" in the parent's client area
 
-// Whether the web views answer the later interface with the memory target (ICoreWebView2_19), as
-// a runtime of 2023 on does; FAKE_WEBVIEW2_INTERFACES=base makes them an older runtime's.
-bool has_memory_target() {
-  const char* setting = std::getenv("FAKE_WEBVIEW2_INTERFACES");
-  return setting == nullptr || std::string(setting) != "base";
-}
-
 class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
  public:
   explicit FakeWebView(HWND parent) : parent_(parent) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     const bool v19 = IsEqualIID(iid, kIidWebView19);
     if (v19 || IsEqualIID(iid, kIidWebView24)) {
-      if (!has_memory_target()) {
+      if (!has_later_interfaces()) {
         *out = nullptr;
         return E_NOINTERFACE;
       }
@@ -807,9 +826,12 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     const std::string text = narrow(script);
     scripts_.push_back(text);
     const bool guarded = text.rfind("(function () {\nif (window !== window.top) return;\n", 0) == 0;
-    std::string kind = text.find("__SHELL_INTERNALS__', {") != std::string::npos ? "bridge"
-                       : text.find("velmoran-titlebar") != std::string::npos     ? "titlebar"
-                                                                                 : "other";
+    std::string kind =
+        text.find("defineProperty(window, '__SHELL_SYSTEM_DRAG_REGIONS__'") != std::string::npos
+            ? "system-drag"
+        : text.find("__SHELL_INTERNALS__', {") != std::string::npos ? "bridge"
+        : text.find("velmoran-titlebar") != std::string::npos       ? "titlebar"
+                                                                    : "other";
     // Whether the script runs only in documents of the window's own origins (the service's and the
     // local one): the origins it is kept to, as the script lists them.
     std::string origins;

@@ -391,6 +391,21 @@ class StubSettings4 : public StubSettings3<Interface> {
   HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
 };
 
+template <typename Interface = ICoreWebView2Settings9>
+class StubSettings9 : public StubSettings4<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsPinchZoomEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsSwipeNavigationEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HiddenPdfToolbarItems(PdfToolbarItems* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_HiddenPdfToolbarItems(PdfToolbarItems /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsReputationCheckingRequired(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsReputationCheckingRequired(BOOL /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsNonClientRegionSupportEnabled(BOOL* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL /*value*/) override { return E_NOTIMPL; }
+};
+
 template <typename Interface = ICoreWebView2WebMessageReceivedEventArgs>
 class StubWebMessageReceivedEventArgs : public Interface {
  public:

@@ -130,7 +130,13 @@ class Navigation(ProgramTestCase):
         self.assertGreater(len(refused) + sum(counts), 1000, "the flood did not reach the program")
         self.assertLessEqual(len(refused), 10 * (seconds + 2), f"{len(refused)} lines in {seconds:.1f} s")
         self.assertLessEqual(len(counts), seconds + 2)
-        self.assertTrue(lines[-1].endswith("more such lines left out in one second"), lines[-3:])
+        # The last second's count is written, with no later line to bring it: lines after the last
+        # count are those of a second that left nothing out (fewer than its ten; a loaded machine
+        # may turn the flood's last few down in a second of their own).
+        last_count = max((i for i, line in enumerate(lines) if line.endswith("more such lines left out in one second")),
+                         default=-1)
+        trailing = [line for line in lines[last_count + 1:] if line in refused]
+        self.assertLess(len(trailing), 10, lines[-3:])
 
     def test_a_foreign_page_reached_by_a_redirect_is_shown_as_foreign(self):
         # An open redirect on the service: the load began on the service, so the chain may end on

@@ -87,7 +87,9 @@ class PageBoundary(ProgramTestCase):
         counts = flood["counts"]
         self.assertEqual(counts, {"granted_ok": 33334, "granted_wrong": 0, "refused_ok": 33333, "refused_wrong": 0,
                                   "nested_ok": 33333, "nested_wrong": 0})
-        self.assertLess(answered_after, 1.0)
+        # Answered in about 0.13 s, and once in 1.04 s on a machine busy with three more suites;
+        # behind the flood (as before the page kept its own queue) it waited 10 to 30 s.
+        self.assertLess(answered_after, 3.0)
         # The engine lets go of its script context for messages some seconds after the last one; the
         # program once crashed then.
         time.sleep(12)

@@ -1,9 +1,11 @@
 /* The floor for any WebKitGTK program: a window with one web view that loads a URL, trusting the
  * fixture's certificate for its host, and nothing else. Used by window-start and all-day for comparison.
- *   floor_webkit URL CERT HOST [no-gpu [SCRIPT]]
+ *   floor_webkit URL CERT HOST [no-gpu [SCRIPT [COOKIES]]]
  * With no-gpu, the web view never uses hardware acceleration: the setting velmoran-chat takes on a
- * machine without a GPU render node. SCRIPT, a file, is injected into the top frame's documents at
- * their start (all-day uses it to show what the title-bar script costs on its own). */
+ * machine without a GPU render node. SCRIPT, a file ("-" for none), is injected into the top frame's
+ * documents at their start (all-day uses it to show what the title-bar script costs on its own).
+ * COOKIES, a file, keeps the cookies in an SQLite store there, as velmoran-chat keeps the sign-in
+ * (all-day uses it to show what the kept cookies cost on their own). */
 #include <string.h>
 
 #include <webkit2/webkit2.h>
@@ -11,7 +13,7 @@
 static void destroyed(GtkWidget *w, gpointer d) { (void)w; (void)d; gtk_main_quit(); }
 
 int main(int argc, char **argv) {
-  if (argc < 4 || argc > 6) return 2;
+  if (argc < 4 || argc > 7) return 2;
   gtk_init(NULL, NULL);
   WebKitWebContext *context = webkit_web_context_new();
   GError *error = NULL;
@@ -22,7 +24,11 @@ int main(int argc, char **argv) {
   gtk_window_set_title(GTK_WINDOW(window), "floor");
   WebKitUserContentManager *content = webkit_user_content_manager_new();
   gchar *source = NULL;
-  if (argc == 6 && g_file_get_contents(argv[5], &source, NULL, NULL)) {
+  if (argc >= 7) {
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), argv[6],
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  if (argc >= 6 && strcmp(argv[5], "-") != 0 && g_file_get_contents(argv[5], &source, NULL, NULL)) {
     webkit_user_content_manager_add_script(
         content, webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));

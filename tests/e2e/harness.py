@@ -250,9 +250,11 @@ def geometry(window):
 
 def memory_kib(pid, per_process=None):
     """PSS of a process and all its descendants (the web engine's processes), in KiB; fills
-    `per_process` (when given) with each one's private memory (its pages no other process maps),
-    keyed by its command name: unlike its PSS, that does not move when other programs that map
-    the same libraries start or end on the machine."""
+    `per_process` (when given) with each one's private dirty memory (the pages it wrote and no
+    other process maps: its heap, stacks and data), keyed by its command name. Unlike its PSS, and
+    unlike its clean private pages (a library's pages become private to it when the last other
+    program mapping them ends: 10 MB at once, seen with other WebKit programs on the machine), that
+    does not move when other programs start or end."""
     pids = [pid]
     tree = {}
     for line in subprocess.run(["ps", "-e", "-o", "pid=,ppid="], capture_output=True, text=True).stdout.splitlines():
@@ -271,8 +273,7 @@ def memory_kib(pid, per_process=None):
             total += int(fields.get("Pss", 0))
             if per_process is not None:
                 with open(f"/proc/{p}/comm") as comm:
-                    per_process[comm.read().strip()] = int(fields.get("Private_Clean", 0)) + int(
-                        fields.get("Private_Dirty", 0))
+                    per_process[comm.read().strip()] = int(fields.get("Private_Dirty", 0))
         except OSError:
             pass
     return total

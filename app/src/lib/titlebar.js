@@ -13,7 +13,8 @@
   var STYLES =
     'header[role="banner"] { -webkit-app-region: drag !important; app-region: drag !important; ' +
     'user-select: none !important; }\n' +
-    'header[role="banner"] button, header[role="banner"] a, header[role="banner"] input, .no-drag, ' +
+    'header[role="banner"] button, header[role="banner"] a, header[role="banner"] input, ' +
+    'header[role="banner"] select, .no-drag, ' +
     '#velmoran-titlebar-controls { -webkit-app-region: no-drag !important; app-region: no-drag !important; }\n' +
     '.velmoran-win-btn { width: 28px; height: 28px; display: inline-flex; align-items: center; ' +
     'justify-content: center; background: transparent; border: none; color: #949ba4; cursor: pointer; ' +

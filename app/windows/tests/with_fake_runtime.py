@@ -275,6 +275,9 @@ def main():
     expect("setting IsNonClientRegionSupportEnabled 1" in log[:index("navigate")]
            and scripts[:1] == [f"script system-drag top-frame{own}"],
            f"the drag regions as caption: {[l for l in log if 'NonClient' in l]}, scripts {scripts}")
+    expect(log.count("setting IsNonClientRegionSupportEnabled 1") == 2,
+           f"the drag regions' setting not given to both web views (the second made after the crash): "
+           f"{[l for l in log if 'NonClient' in l]}")
     # The record's address, then the setup hook's navigation to the service origin; after the crash,
     # the new web view goes back to the last address.
     navigations = [line for line in log if line.startswith("navigate")]
@@ -442,6 +445,16 @@ def main():
     expect(not any("NonClient" in line for line in log) and len(older_scripts) == 5
            and not any("system-drag" in line for line in older_scripts),
            f"older runtime: the drag regions' setting or its script: {older_scripts}")
+
+    # The script that tells the page scripts of the system's caption is refused: the setting goes
+    # back off before the first navigation, so the page scripts' own drag is the only one.
+    untold, log = run("drag-region script refused", f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n",
+                      FAKE_WEBVIEW2_FAIL="drag-script:1")
+    settings = [line for line in log[:index("navigate")] if "NonClient" in line]
+    expect(untold.returncode == 0 and settings == ["setting IsNonClientRegionSupportEnabled 1",
+                                                   "setting IsNonClientRegionSupportEnabled 0"]
+           and "could not be told that the system moves the window" in untold.stderr,
+           f"drag-region script refused: exit status {untold.returncode}, settings before navigating {settings}")
 
     # The service's notifications as balloons of the program's own. Wine's notification area (its
     # explorer's) takes them; a click, a time-out and a dismissal are told by the fake, as the

@@ -429,6 +429,7 @@ Result<> Win32Window::start_dragging() {
 
 Result<> Win32Window::set_decorations(bool decorations) {
   decorated_ = decorations;
+  if (web_) web_->set_decorated(decorations);
   SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   layout();

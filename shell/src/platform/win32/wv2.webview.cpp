@@ -207,6 +207,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   controller_ = ComPtr<ICoreWebView2Controller>(controller);
   if (FAILED(controller->get_CoreWebView2(view_.put())) || !view_) return;
 
+  system_drag_regions_ = {};  // decided anew for each web view (one made after a crash too)
   ComPtr<ICoreWebView2Settings> settings;
   if (SUCCEEDED(view_->get_Settings(settings.put())) && settings) {
     settings->put_IsScriptEnabled(config_.javascript_disabled ? FALSE : TRUE);
@@ -233,9 +234,10 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
     // click maximises, as on any title bar. Older runtimes keep the page scripts' own drag.
     if (!config_.decorations) {
       ComPtr<ICoreWebView2Settings9> settings9;
-      system_drag_regions_ =
-          SUCCEEDED(settings->QueryInterface(kIidSettings9, reinterpret_cast<void**>(settings9.put()))) &&
-          settings9 && SUCCEEDED(settings9->put_IsNonClientRegionSupportEnabled(TRUE));
+      if (SUCCEEDED(settings->QueryInterface(kIidSettings9, reinterpret_cast<void**>(settings9.put()))) &&
+          settings9 && SUCCEEDED(settings9->put_IsNonClientRegionSupportEnabled(TRUE))) {
+        system_drag_regions_ = std::move(settings9);
+      }
     }
   }
   if (config_.background_color || config_.transparent) {
@@ -292,15 +294,31 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   }
   ++scripts_pending_;  // held until every script has been handed over
   std::weak_ptr<bool> alive = alive_;
-  for (const std::wstring& script : scripts) {
-    auto* added = AddScriptCompleted::make([this, alive](HRESULT, LPCWSTR) {
-      if (!alive.expired()) script_added();
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    // Without the script that tells the page scripts, the system's caption would come on top of
+    // theirs (a double click maximised and restored at once): the setting goes back off, in time
+    // for the first navigation, which waits for every script.
+    const bool tells_of_drag_regions = system_drag_regions_ && i == 0;
+    auto* added = AddScriptCompleted::make([this, alive, tells_of_drag_regions](HRESULT error, LPCWSTR) {
+      if (alive.expired()) return S_OK;
+      if (tells_of_drag_regions && FAILED(error)) stop_system_drag_regions();
+      script_added();
       return S_OK;
     });
-    if (FAILED(view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added))) script_added();
+    if (FAILED(view_->AddScriptToExecuteOnDocumentCreated(scripts[i].c_str(), added))) {
+      if (tells_of_drag_regions) stop_system_drag_regions();
+      script_added();
+    }
     added->Release();
   }
   script_added();
+}
+
+void WebViewHost::stop_system_drag_regions() {
+  if (!system_drag_regions_) return;
+  system_drag_regions_->put_IsNonClientRegionSupportEnabled(FALSE);
+  system_drag_regions_ = {};
+  log::write("shell: the page scripts could not be told that the system moves the window; they do it");
 }
 
 void WebViewHost::script_added() {

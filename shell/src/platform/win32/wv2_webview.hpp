@@ -49,6 +49,9 @@ class WebViewHost {
   void parent_moved();
   bool focus();  // true when the page has the keyboard focus now
   Result<> navigate(const std::string& url);
+  // The window's frame as it is now: a frameless window's drag regions may become its caption
+  // (decided when the engine's web view is made, which comes after the window's setup).
+  void set_decorated(bool decorated) { config_.decorations = decorated; }
   Result<> post_json(const std::string& json);
   Result<> open_devtools();
   [[nodiscard]] HWND parent() const { return parent_; }
@@ -65,6 +68,7 @@ class WebViewHost {
   void start_failed(const char* what, HRESULT error);
   void on_controller(HRESULT error, wv2::ICoreWebView2Controller* controller);
   void script_added();
+  void stop_system_drag_regions();
   void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs* args);
   void on_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs* args);
@@ -117,9 +121,9 @@ class WebViewHost {
   std::wstring user_data_folder_;
   std::wstring browser_arguments_;
   std::vector<std::wstring> scripts_;
-  // The engine takes the page's drag regions as the frameless window's caption (the runtime has
-  // the setting); the page scripts are told before they run.
-  bool system_drag_regions_ = false;
+  // Set while the engine takes the page's drag regions as the frameless window's caption (the
+  // runtime has the setting); the page scripts are told before they run.
+  wv2::ComPtr<wv2::ICoreWebView2Settings9> system_drag_regions_;
   WindowConfig config_;
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document

@@ -55,7 +55,8 @@
 //   question_close  <URI>        a microphone request; while its question is open the window is
 //                                asked to close, then the question is answered yes
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
-// times (with ERROR_INVALID_STATE).
+// times (with ERROR_INVALID_STATE); drag-script:<n> makes the adding of the script that tells of
+// the system's drag regions fail (E_FAIL to its completion handler).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
 // otherwise they answer ICoreWebView2_19 and log the memory target they are given, and
 // ICoreWebView2_24, which tells of the page's notifications, and the settings answer up to
@@ -840,9 +841,10 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
         text.find("].indexOf(location.protocol + '//' + location.host) !== -1)", at) != std::string::npos)
       origins = " in " + text.substr(at + 4, text.find(']', at) - at - 3);
     log("script " + kind + (guarded ? " top-frame" : " all-frames") + origins);
+    const HRESULT result = kind == "system-drag" && fails("drag-script") ? E_FAIL : S_OK;
     handler->AddRef();
-    defer([handler] {
-      handler->Invoke(S_OK, L"script");
+    defer([handler, result] {
+      handler->Invoke(result, L"script");
       handler->Release();
     });
     return S_OK;

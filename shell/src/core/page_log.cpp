@@ -54,6 +54,14 @@ std::int64_t monotonic_ms() {
       .count();
 }
 
+// Under the lock: whether to ask for the summary timer now, and in how many ms (-1: not).
+std::int64_t claim_timer(Shared& state, std::int64_t now_ms) {
+  const std::int64_t due = state.limiter.summary_due_ms();
+  if (due < 0 || state.timer_set || state.start_timer == nullptr) return -1;
+  state.timer_set = true;
+  return due > now_ms ? due - now_ms : 1;  // called early (a clock's rounding): the rest of the second
+}
+
 }  // namespace
 
 void page_log(std::string_view line) {
@@ -64,11 +72,7 @@ void page_log(std::string_view line) {
   {
     std::lock_guard lock(state.mutex);
     out = state.limiter.note(line, now_ms);
-    const std::int64_t due = state.limiter.summary_due_ms();
-    if (due >= 0 && !state.timer_set && state.start_timer != nullptr) {
-      state.timer_set = true;
-      wait_ms = due - now_ms;
-    }
+    wait_ms = claim_timer(state, now_ms);
   }
   if (!out.empty()) log::write(out);
   if (wait_ms >= 0) state.start_timer(wait_ms);
@@ -89,12 +93,7 @@ void flush_page_log(bool at_end) {
     std::lock_guard lock(state.mutex);
     state.timer_set = false;
     out = state.limiter.flush(now_ms, at_end);
-    // Called early (a clock's rounding): wait for the rest of the second.
-    const std::int64_t due = state.limiter.summary_due_ms();
-    if (!at_end && due >= 0 && state.start_timer != nullptr) {
-      state.timer_set = true;
-      wait_ms = due > now_ms ? due - now_ms : 1;
-    }
+    if (!at_end) wait_ms = claim_timer(state, now_ms);
   }
   if (!out.empty()) log::write(out);
   if (wait_ms >= 0) state.start_timer(wait_ms);

@@ -73,7 +73,7 @@ void WebViewHost::on_notification(ICoreWebView2NotificationReceivedEventArgs* ar
   if (!taken) {
     // Not handled: the engine shows it, and only the click on the window's own page is lost.
     if (!balloon_refused_)
-      log::write("the notification area took no balloon: the engine shows the page's notification");
+      log::write("shell: the notification area took no balloon: the engine shows the page's notification");
     balloon_refused_ = true;
     return;
   }

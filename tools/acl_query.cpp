@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/admission.hpp"
+#include "core/runtime/admission.hpp"
 #include "lib/context.hpp"
 
 int main() {

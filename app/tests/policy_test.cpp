@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "core/admission.hpp"
+#include "core/runtime/admission.hpp"
 #include "lib/app_manifest.hpp"
 #include "lib/context.hpp"
 

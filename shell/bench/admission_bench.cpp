@@ -3,7 +3,7 @@
 // default sets of every group plus single window permissions, local and one remote origin.
 #include <benchmark/benchmark.h>
 
-#include "core/admission.hpp"
+#include "core/runtime/admission.hpp"
 
 namespace {
 

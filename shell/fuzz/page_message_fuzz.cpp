@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "core/page_message.hpp"
+#include "core/runtime/page_message.hpp"
 
 namespace {
 

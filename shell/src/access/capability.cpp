@@ -1,4 +1,4 @@
-#include "core/json_reader.hpp"
+#include "core/config/json_reader.hpp"
 #include "shell/access.hpp"
 
 namespace shell {

@@ -17,7 +17,7 @@
 namespace shell::platform {
 
 // A page call as the backend received it from the engine: the transport's message text, unread
-// (the core reads it, see core/page_message.hpp), and the caller's URL as the engine reports it:
+// (the core reads it, see core/runtime/page_message.hpp), and the caller's URL as the engine reports it:
 // the document committed in the calling frame, never anything the message says.
 struct PageCall {
   std::string text;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "core/runtime.hpp"
+#include "core/runtime/runtime.hpp"
 #include "platform/fake/fake_backend.hpp"
 
 namespace shell::fake {

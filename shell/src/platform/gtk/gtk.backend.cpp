@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/page_log.hpp"
+#include "core/log/page_log.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/wkg_webview.hpp"

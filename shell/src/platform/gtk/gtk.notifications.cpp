@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 #include "platform/gtk/gtk_session_bus.hpp"
 #include "shell/log.hpp"

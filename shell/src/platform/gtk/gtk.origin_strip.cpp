@@ -1,6 +1,6 @@
-#include "core/origin_strip.hpp"
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/policy/origin_strip.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
 
 namespace shell::platform::gtk {

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "core/first_window_rect.hpp"
-#include "core/origin_strip.hpp"
+#include "core/system/first_window_rect.hpp"
+#include "core/policy/origin_strip.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "shell/log.hpp"
 

@@ -1,13 +1,13 @@
 // Hands an address to the system's default handler (the browser, the mail program), outside the
 // engine's signal that asked for it: the launcher may take its time. The caller has judged the
-// address (core/new_window_policy.hpp, core/navigation_policy.hpp).
+// address (core/policy/new_window_policy.hpp, core/policy/navigation_policy.hpp).
 #pragma once
 
 #include <gio/gio.h>
 
 #include <string>
 
-#include "core/page_message.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/backend.hpp"
 #include "shell/log.hpp"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "core/navigation_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
 
 namespace shell::platform::gtk {
 

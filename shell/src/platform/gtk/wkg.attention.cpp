@@ -1,6 +1,6 @@
 #include "platform/gtk/wkg_attention.hpp"
 
-#include "core/unread_count.hpp"
+#include "core/policy/unread_count.hpp"
 
 namespace shell::platform::gtk {
 

@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "core/context_menu_policy.hpp"
-#include "core/new_window_policy.hpp"
-#include "core/page_log.hpp"
+#include "core/policy/context_menu_policy.hpp"
+#include "core/policy/new_window_policy.hpp"
+#include "core/log/page_log.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_context_menu.hpp"
 #include "weburl/url.hpp"

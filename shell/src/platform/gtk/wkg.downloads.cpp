@@ -9,9 +9,9 @@
 
 #include <libsoup/soup.h>
 
-#include "core/download_names.hpp"
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/policy/download_names.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "shell/log.hpp"
 

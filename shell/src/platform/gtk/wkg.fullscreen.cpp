@@ -1,7 +1,7 @@
 #include "platform/gtk/wkg_fullscreen.hpp"
 
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 
 namespace shell::platform::gtk {
 namespace {

@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "core/fallback_page.hpp"
-#include "core/new_window_policy.hpp"
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/policy/fallback_page.hpp"
+#include "core/policy/new_window_policy.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
 #include "shell/log.hpp"

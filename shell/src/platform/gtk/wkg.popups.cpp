@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "core/new_window_policy.hpp"
-#include "core/origin_strip.hpp"
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/policy/new_window_policy.hpp"
+#include "core/policy/origin_strip.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_popups.hpp"
 #include "platform/gtk/wkg_webview.hpp"

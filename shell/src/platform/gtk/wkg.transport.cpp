@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/origin_strip.hpp"
-#include "core/page_message.hpp"
+#include "core/policy/origin_strip.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/gtk/wkg_transport.hpp"
 
 namespace shell::platform::gtk {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/origin_strip.hpp"
-#include "core/private_folder.hpp"
-#include "core/spelling_languages.hpp"
+#include "core/policy/origin_strip.hpp"
+#include "core/system/private_folder.hpp"
+#include "core/system/spelling_languages.hpp"
 #include "platform/gtk/wkg_webview.hpp"
 #include "shell/assets.hpp"
 #include "shell/log.hpp"

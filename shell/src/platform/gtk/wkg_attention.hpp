@@ -1,5 +1,5 @@
 // Attention for unread messages on Linux: the unread count the page shows in its document title
-// (core/unread_count.hpp) is the badge on the program's launcher entry, and asks for the user's
+// (core/policy/unread_count.hpp) is the badge on the program's launcher entry, and asks for the user's
 // attention through the window's urgency hint when it rises while the window is not focused;
 // focusing the window clears the hint. The window's title stays the program's own. A click on one
 // of the page's notifications brings the window to the front.

@@ -1,5 +1,5 @@
 // The context menu of a WebKitGTK web view, as a chat client's: the engine's menu rebuilt from the
-// core's answer (core/context_menu_policy.hpp). The browser's navigation items and whatever would
+// core's answer (core/policy/context_menu_policy.hpp). The browser's navigation items and whatever would
 // open a second window go; "Open Link" becomes "Open Link in Browser", which hands the link to the
 // system's default handler by the rule for new windows (http, https and mailto, at most one a
 // second); the rest stays. A page that shows its own menu (it handles `contextmenu` and prevents
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/navigation_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
 
 namespace shell::platform {
 class Backend;

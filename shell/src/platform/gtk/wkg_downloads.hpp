@@ -1,13 +1,13 @@
 // Downloads of a WebKitGTK web view, handled by the shell so that no file is saved without the
 // service or the user and none is ever lost. Who started a download is read from the engine: the
 // navigation it asked about (whether a user's gesture started it) and the download's request (its
-// Referer, or a blob: address's own origin); the core decides (core/download_policy.hpp) and a
+// Referer, or a blob: address's own origin); the core decides (core/policy/download_policy.hpp) and a
 // download it refuses is cancelled with one rate-limited log line. The third download of one
 // document within 10 s asks the user in a dialog over the window whether the page may save several
 // files; a no cancels it and the rest of that document's.
 //
 // What is saved goes into the user's download folder (the home folder when there is none) under the
-// name the server or page suggests, made safe (core/download_names.hpp); it is written to a hidden
+// name the server or page suggests, made safe (core/policy/download_names.hpp); it is written to a hidden
 // temporary file in the same folder and moved to its name only when complete, never over an existing
 // file (the first free "name (n).ext" is taken); a failed, cancelled or refused download leaves
 // nothing behind, and one that would leave less than 1 GiB free on the disk is stopped and removed.
@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "core/download_policy.hpp"
-#include "core/navigation_policy.hpp"
+#include "core/policy/download_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
 #include "platform/gtk/gtk_launcher_entry.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 

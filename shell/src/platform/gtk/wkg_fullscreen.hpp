@@ -1,6 +1,6 @@
 // Full screen on WebKitGTK: the engine lets any page fill the screen after a click, so a page could
 // paint a fake lock screen or system dialog. Here only the service's top document may, right after
-// the user pressed in the window (core/navigation_policy.hpp). The engine's request says nothing
+// the user pressed in the window (core/policy/navigation_policy.hpp). The engine's request says nothing
 // of the element: a refused one is also sent back in the page, so that nothing fills the view, and
 // for an allowed one the chain of full-screen elements is followed down through the frames at once
 // (and as the document gets there): a frame of another origin anywhere in it is sent back. While the window
@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "core/navigation_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
 
 namespace shell::platform::gtk {
 

@@ -1,6 +1,6 @@
 // Where the top-level frame of a WebKitGTK web view may go, what opens outside, and which document
 // is committed in the top frame (the caller for admission and permissions). The decisions are the
-// core's (core/navigation_policy.hpp); this translates the engine's signals into them.
+// core's (core/policy/navigation_policy.hpp); this translates the engine's signals into them.
 //
 // WebKitGTK asks about every frame's navigations alike and does not say which frame; it names the
 // top frame only in its load signals, its main resource and when it asks about a response. So a
@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "core/navigation_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
 #include "platform/backend.hpp"
 
 namespace shell::platform::gtk {

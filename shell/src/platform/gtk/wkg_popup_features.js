@@ -8,7 +8,7 @@
   'use strict';
   var open = window.open;
   if (typeof open !== 'function') return;
-  // The default popup size of the program (core/new_window_policy.hpp).
+  // The default popup size of the program (core/policy/new_window_policy.hpp).
   var SIZE = 'width=500,height=650';
   // https://html.spec.whatwg.org/multipage/nav-history-apis.html#concept-window-open-features-tokenize
   // (simplified: "key", "key=value", separated by commas or white space).

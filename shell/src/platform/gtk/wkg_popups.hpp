@@ -1,5 +1,5 @@
 // New-window requests of a window's WebKitGTK web view, and the popups they may open: what the core
-// decides (core/new_window_policy.hpp) carried out. A popup is a framed GTK window of its own
+// decides (core/policy/new_window_policy.hpp) carried out. A popup is a framed GTK window of its own
 // (title bar and close button of the system, the page's title), transient for the window, centred
 // on it, with the program's origin strip above a web view related to the window's (same profile and
 // web process, `window.opener` kept). The popup's web view has a content manager of its own and an
@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "core/navigation_policy.hpp"
-#include "core/new_window_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
+#include "core/policy/new_window_policy.hpp"
 #include "platform/gtk/gtk_launcher_entry.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"

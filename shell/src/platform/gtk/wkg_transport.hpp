@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/navigation_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
 #include "platform/backend.hpp"
 
 namespace shell::platform::gtk {

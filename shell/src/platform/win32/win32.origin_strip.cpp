@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "core/origin_strip.hpp"
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/policy/origin_strip.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_origin_strip.hpp"
 #include "platform/win32/win32_ui.hpp"
 

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include "core/first_window_rect.hpp"
+#include "core/system/first_window_rect.hpp"
 #include "platform/win32/win32_frame_band.hpp"
 #include "platform/win32/win32_maximized_area.hpp"
 #include "platform/win32/win32_system_dll.hpp"

@@ -1,10 +1,10 @@
 // Unread attention on Windows: the unread count the page shows in its document title
-// (core/unread_count.hpp) is the overlay badge on the window's taskbar button, and the button
+// (core/policy/unread_count.hpp) is the overlay badge on the window's taskbar button, and the button
 // flashes when the count rises while the window is not in the foreground. The window's title stays
 // the program's own. The window passes on the taskbar's word that its button exists and its DPI.
 #include <windows.h>
 
-#include "core/unread_count.hpp"
+#include "core/policy/unread_count.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
 

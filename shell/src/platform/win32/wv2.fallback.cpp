@@ -1,6 +1,6 @@
 // The program's own page when the window's page cannot be loaded: shown in place of the engine's
 // error page (which is turned off) for failures of the network or the certificate with no HTTP
-// status (core/load_failure.hpp); an HTTP error shows the server's own page, and a navigation that
+// status (core/policy/load_failure.hpp); an HTTP error shows the server's own page, and a navigation that
 // became a download or that another replaced changes nothing. The page is served at the local
 // origin under an address that carries a random token drawn anew for each showing, so the program
 // knows its own document by that address alone; the failed address and why travel as its query.
@@ -21,9 +21,9 @@
 #include <map>
 #include <random>
 
-#include "core/fallback_page.hpp"
-#include "core/load_failure.hpp"
-#include "core/page_message.hpp"
+#include "core/policy/fallback_page.hpp"
+#include "core/policy/load_failure.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_system_dll.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "core/runtime_search.hpp"
+#include "core/system/runtime_search.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_loader.hpp"
 

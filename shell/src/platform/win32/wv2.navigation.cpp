@@ -1,13 +1,13 @@
 // Where the frames of a WebView2 web view may go and what opens outside: the engine's navigation
 // and new-window events (the latter through wv2.popups.cpp) translated into the core's decisions
-// (core/navigation_policy.hpp). Whatever opens outside is handed to the system's default handler after the
+// (core/policy/navigation_policy.hpp). Whatever opens outside is handed to the system's default handler after the
 // engine's event has returned.
 #include <windows.h>
 // After windows.h:
 #include <shellapi.h>
 
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
 #include "weburl/url.hpp"

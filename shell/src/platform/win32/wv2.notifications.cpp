@@ -6,7 +6,7 @@
 // the older's place, and the page is told the older one closed.
 #include <windows.h>
 
-#include "core/notification_policy.hpp"
+#include "core/policy/notification_policy.hpp"
 #include "platform/win32/win32_notification_balloon.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"

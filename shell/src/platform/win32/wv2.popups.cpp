@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/page_log.hpp"
-#include "core/page_message.hpp"
+#include "core/log/page_log.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_popups.hpp"
 

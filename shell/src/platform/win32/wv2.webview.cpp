@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/origin_strip.hpp"
+#include "core/policy/origin_strip.hpp"
 #include "page/page_support.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_presence.hpp"

@@ -54,7 +54,7 @@ struct RuntimeLocation {
   std::wstring additional_browser_arguments;  // what the overrides add to the program's own
 };
 
-// Where the runtime is, in the order core/runtime_search.hpp plans from the runtime's documented
+// Where the runtime is, in the order core/system/runtime_search.hpp plans from the runtime's documented
 // environment variables (WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, WEBVIEW2_RELEASE_CHANNELS,
 // WEBVIEW2_CHANNEL_SEARCH_KIND, WEBVIEW2_RELEASE_CHANNEL_PREFERENCE,
 // WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS) and, for what they leave unset, its group policies of the

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/navigation_policy.hpp"
-#include "core/new_window_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
+#include "core/policy/new_window_policy.hpp"
 #include "platform/backend.hpp"
 #include "platform/win32/win32_origin_strip.hpp"
 #include "platform/win32/wv2_handler.hpp"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/navigation_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
 #include "platform/backend.hpp"
 #include "platform/win32/win32_notification_balloon.hpp"
 #include "platform/win32/win32_origin_strip.hpp"

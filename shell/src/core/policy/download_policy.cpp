@@ -1,0 +1,91 @@
+#include "core/policy/download_policy.hpp"
+
+#include <algorithm>
+
+#include "weburl/url.hpp"
+
+namespace shell::detail {
+namespace {
+
+// The origin of `text` as downloads compare them: its origin when that is a tuple; for an address of
+// another scheme with a host (the shell's own local origin, say), that scheme and host; empty otherwise
+// (not a URL, data:, opaque).
+std::string origin_of(std::string_view text) {
+  auto url = weburl::parse(text);
+  if (!url) return {};
+  std::string origin = url->origin();
+  if (origin != "null") return origin;
+  if (url->scheme() == "blob" || url->hostname().empty()) return {};
+  origin = url->scheme() + "://" + url->hostname();
+  if (!url->port().empty()) origin += ":" + url->port();
+  return origin;
+}
+
+}  // namespace
+
+std::string download_initiator(std::string_view request_url, std::string_view referer) {
+  if (!referer.empty()) return origin_of(referer);
+  if (request_url.starts_with("blob:")) return origin_of(request_url);
+  return {};
+}
+
+bool may_download(const NavigationRules& rules, const DownloadStart& start) {
+  if (start.user_gesture) return true;
+  if (start.initiator_origin.empty() || !is_home_or_local(rules, start.top_document)) return false;
+  return is_home_or_local(rules, start.initiator_origin) &&
+         origin_of(start.top_document) == start.initiator_origin;
+}
+
+BurstVerdict DownloadBursts::note(const std::string& document, std::int64_t now_ms) {
+  auto found = documents_.find(document);
+  if (found == documents_.end()) {
+    if (documents_.size() >= kKeptDocuments) forget_oldest();
+    found = documents_.emplace(document, Document{}).first;
+  }
+  Document& doc = found->second;
+  doc.last_ms = now_ms;
+  switch (doc.state) {
+    case State::allowed:
+      return BurstVerdict::save;
+    case State::refused:
+      return BurstVerdict::cancel;
+    case State::asking:
+      return BurstVerdict::wait;
+    case State::counting:
+      break;
+  }
+  while (!doc.recent.empty() && now_ms - doc.recent.front() >= kWindowMs) doc.recent.pop_front();
+  doc.recent.push_back(now_ms);
+  if (doc.recent.size() < static_cast<std::size_t>(kAskAt)) return BurstVerdict::save;
+  doc.state = State::asking;
+  doc.recent.clear();
+  return BurstVerdict::ask;
+}
+
+void DownloadBursts::answer(const std::string& document, bool allowed) {
+  auto found = documents_.find(document);
+  if (found == documents_.end() || found->second.state != State::asking) return;
+  found->second.state = allowed ? State::allowed : State::refused;
+}
+
+void DownloadBursts::forget_oldest() {
+  // An open question is never forgotten: its answer is still to come.
+  auto oldest = documents_.end();
+  for (auto it = documents_.begin(); it != documents_.end(); ++it) {
+    if (it->second.state == State::asking) continue;
+    if (oldest == documents_.end() || it->second.last_ms < oldest->second.last_ms) oldest = it;
+  }
+  if (oldest != documents_.end()) documents_.erase(oldest);
+}
+
+bool leaves_disk_reserve(std::uint64_t free_bytes, std::uint64_t still_to_come,
+                         std::uint64_t bytes_per_second) {
+  const std::uint64_t in_flight =
+      bytes_per_second > UINT64_MAX / kSlackSeconds ? UINT64_MAX : bytes_per_second * kSlackSeconds;
+  const std::uint64_t slack = std::max(kDiskSlackBytes, in_flight);
+  if (slack > UINT64_MAX - kDiskReserveBytes) return false;
+  const std::uint64_t keep = kDiskReserveBytes + slack;
+  return free_bytes >= keep && free_bytes - keep >= still_to_come;
+}
+
+}  // namespace shell::detail

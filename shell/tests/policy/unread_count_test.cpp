@@ -1,0 +1,19 @@
+// The unread count in a document title.
+#include <gtest/gtest.h>
+
+#include "core/policy/unread_count.hpp"
+
+namespace shell::detail {
+namespace {
+
+TEST(UnreadCount, ReadFromTheFrontOfTheTitle) {
+  const std::pair<const char*, int> cases[] = {
+      {"(3) Velmoran Chat", 3},  {"(12+) Velmoran Chat", 12}, {"(0) Velmoran Chat", 0}, {"(7)", 7},
+      {"Velmoran Chat", 0},      {"Velmoran Chat (3)", 0},    {"(3)Velmoran", 0},       {"(x) Velmoran", 0},
+      {"() Velmoran", 0},        {"(3 Velmoran", 0},          {"", 0},                  {"(99999999999) a", 9999},
+  };
+  for (const auto& [title, want] : cases) EXPECT_EQ(unread_count(title), want) << title;
+}
+
+}  // namespace
+}  // namespace shell::detail

@@ -1,8 +1,9 @@
 // Attention for unread messages on Linux: the unread count the page shows in its document title
 // (core/policy/unread_count.hpp) is the badge on the program's launcher entry, and asks for the user's
-// attention through the window's urgency hint when it rises while the window is not focused;
-// focusing the window clears the hint. The window's title stays the program's own. A click on one
-// of the page's notifications brings the window to the front.
+// attention when it rises while the window is not focused (the urgency hint on X11, an activation
+// request on Wayland, and the launcher entry's urgent mark on both); focusing the window clears
+// them. The window's title stays the program's own. A click on one of the page's notifications
+// brings the window to the front.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -21,7 +22,10 @@ class WkgAttention {
 
  private:
   static void on_title(WebKitWebView* view, GParamSpec*, gpointer self);
+  bool focused() const;
+  void clear();
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
   static void on_notification_clicked(WebKitNotification*, gpointer window);
 

@@ -1,7 +1,8 @@
 """Wayland: the program under a headless Wayland compositor (sway): its frameless window with the
 page's controls, unread messages that ask for attention while another program has the focus (an
 activation request: the compositor marks the window urgent; the urgency hint does nothing there),
-and the close control, by keyboard, ending the program with status 0. Skipped where sway is not installed.
+a link handed to the desktop with an activation token for the program that opens it, and the close
+control, by keyboard, ending the program with status 0. Skipped where sway is not installed.
 """
 import json
 import os
@@ -94,6 +95,9 @@ class Wayland(unittest.TestCase):
         cls.sway = Sway()
         env = dict(os.environ, HOME=cls.home, XDG_DATA_HOME=os.path.join(cls.home, "data"),
                    XDG_STATE_HOME=os.path.join(cls.home, "state"), **install_opener_stub(cls.home))
+        # The opener also notes the activation token it was started with.
+        with open(os.path.join(cls.home, "bin", "velmoran-e2e-opener"), "a") as f:
+            f.write(f'printf "%s\\n" "${{XDG_ACTIVATION_TOKEN:-none}}" >> "{os.path.join(cls.home, "tokens.txt")}"\n')
         env.pop("DISPLAY", None)
         env.update(cls.sway.client_env())
         cls.stderr = tempfile.TemporaryFile()
@@ -161,6 +165,17 @@ class Wayland(unittest.TestCase):
             other.kill()
             other.wait()
             self.fixture.act(action="title", title="Velmoran Chat fixture")
+
+    def test_a_link_handed_to_the_desktop_carries_an_activation_token(self):
+        self.goto_page()
+        self.sway.message(f'[title="^{TITLE}$"] focus')
+        self.focus_in_page("#away")
+        self.key("Return")
+        tokens = os.path.join(self.home, "tokens.txt")
+        wait_until(lambda: os.path.exists(tokens) and open(tokens).read().strip(), 10, "the link to be opened")
+        with open(tokens) as f:
+            token = f.read().split()[-1]
+        self.assertNotEqual(token, "none")
 
     def test_the_close_control_by_keyboard_ends_the_program(self):
         # Last: the program ends.

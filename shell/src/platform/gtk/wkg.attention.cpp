@@ -67,7 +67,8 @@ gboolean WkgAttention::on_show_notification(WebKitWebView*, WebKitNotification* 
 }
 
 void WkgAttention::on_notification_clicked(WebKitNotification*, gpointer window) {
-  gtk_window_present_with_time(GTK_WINDOW(window), GDK_CURRENT_TIME);
+  // With the token the notification service gave for the click, where it gave one.
+  present(GTK_WINDOW(window), take_activation_token());
 }
 
 }  // namespace shell::platform::gtk

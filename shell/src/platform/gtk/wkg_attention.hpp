@@ -3,7 +3,7 @@
 // attention when it rises while the window is not focused (the urgency hint on X11, an activation
 // request on Wayland, and the launcher entry's urgent mark on both); focusing the window clears
 // them. The window's title stays the program's own. A click on one of the page's notifications
-// brings the window to the front.
+// brings the window to the front, with the notification service's activation token.
 #pragma once
 
 #include <gtk/gtk.h>

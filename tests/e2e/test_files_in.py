@@ -121,7 +121,7 @@ class FilesIn(ProgramTestCase):
         time.sleep(1.0)
         self.assertEqual([e for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "dropped"], [])
 
-    def test_a_drop_on_a_frame_of_another_origin_or_on_another_page_gives_nothing(self):
+    def test_a_drop_on_a_frame_of_another_origin_gives_nothing(self):
         self.open_files_page()
         path = self.file("secret.txt", b"not for strangers\n")
         x, y = self.centre("frame")
@@ -130,6 +130,7 @@ class FilesIn(ProgramTestCase):
         names = [e.get("name") for e in self.fixture.events[self.fixture.seen:]]
         self.assertNotIn("frame-dropped", names)
         self.assertNotIn("dropped", names)
+        self.assertIn("files were not given to the page: the drop point is in a frame", self.stderr_text())
 
     def test_a_pasted_image_reaches_the_page_and_pasted_text_stays_the_engines(self):
         self.open_files_page()

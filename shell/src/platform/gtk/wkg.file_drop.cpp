@@ -303,7 +303,9 @@ void WkgFileDrop::deliver(Incoming& incoming) {
       return;
     }
     gchar* outcome = jsc_value_to_string(value);
-    if (g_strcmp0(outcome, "delivered") != 0) log::write(std::string("shell: files were ") + outcome);
+    if (g_strcmp0(outcome, "delivered") != 0) {
+      log::write(std::string("shell: files were not given to the page: ") + outcome);
+    }
     g_free(outcome);
     g_object_unref(value);
   });

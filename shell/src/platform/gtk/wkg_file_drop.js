@@ -42,10 +42,10 @@
       delete deliveries[id];
     },
     drop: function (id, origin, x, y, files, uris) {
-      if (location.origin !== origin) return api.forget(id), 'not-delivered: another document';
+      if (location.origin !== origin) return api.forget(id), 'the window shows another document';
       var target = document.elementFromPoint(x, y);
-      if (!target) return api.forget(id), 'not-delivered: nothing at the point';
-      if (isFrame(target)) return api.forget(id), 'not-delivered: a frame';
+      if (!target) return api.forget(id), 'nothing is at the drop point';
+      if (isFrame(target)) return api.forget(id), 'the drop point is in a frame';
       var transfer = transferOf(id, files);
       if (uris.length) {
         transfer.setData('text/uri-list', uris.join('\r\n'));
@@ -57,16 +57,16 @@
       var accepted = !target.dispatchEvent(new DragEvent('dragover', init));
       if (!accepted) {
         target.dispatchEvent(new DragEvent('dragleave', init));
-        return 'not-delivered: the page did not accept it';
+        return 'the page did not accept the drop there';
       }
       target.dispatchEvent(new DragEvent('drop', init));
       return 'delivered';
     },
     paste: function (id, origin, files) {
-      if (location.origin !== origin) return api.forget(id), 'not-delivered: another document';
+      if (location.origin !== origin) return api.forget(id), 'the window shows another document';
       var target = document.activeElement || document.body || document.documentElement;
-      if (!target) return api.forget(id), 'not-delivered: no element';
-      if (isFrame(target)) return api.forget(id), 'not-delivered: a frame';
+      if (!target) return api.forget(id), 'no element has the focus';
+      if (isFrame(target)) return api.forget(id), 'the focus is in a frame';
       var transfer = transferOf(id, files);
       target.dispatchEvent(new ClipboardEvent('paste', { bubbles: true, cancelable: true, composed: true,
                                                          clipboardData: transfer }));

@@ -256,6 +256,7 @@ void WkgFileDrop::read_then_deliver(std::unique_ptr<Incoming> incoming) {
       work->types[index] = mime_type_of(work->files[index].name);
       work->accepted.push_back(index);
     }
+    std::sort(work->refused.begin(), work->refused.end());  // told in the order the user gave them
     // The callback owns it from here (it is freed with the task if nobody takes it).
     g_task_return_pointer(task, work, [](gpointer p) { delete static_cast<Incoming*>(p); });
   });
@@ -332,10 +333,19 @@ gboolean WkgFileDrop::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data
   auto* self = static_cast<WkgFileDrop*>(data);
   if (self->replaying_) return FALSE;
   const guint modifiers = event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
-  const bool paste =
-      ((event->keyval == GDK_KEY_v || event->keyval == GDK_KEY_V) && modifiers == GDK_CONTROL_MASK) ||
-      ((event->keyval == GDK_KEY_Insert || event->keyval == GDK_KEY_KP_Insert) &&
-       modifiers == GDK_SHIFT_MASK);
+  // The key as the first layout has it, so that Ctrl+V is found under any layout (a Cyrillic one
+  // gives another letter for the same key).
+  guint key = event->keyval;
+  guint first_layout = 0;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(GTK_WIDGET(self->view_)));
+  if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode,
+                                          static_cast<GdkModifierType>(event->state), 0, &first_layout,
+                                          nullptr, nullptr, nullptr) &&
+      (first_layout == GDK_KEY_v || first_layout == GDK_KEY_V)) {
+    key = first_layout;
+  }
+  const bool paste = ((key == GDK_KEY_v || key == GDK_KEY_V) && modifiers == GDK_CONTROL_MASK) ||
+                     ((key == GDK_KEY_Insert || key == GDK_KEY_KP_Insert) && modifiers == GDK_SHIFT_MASK);
   if (!paste || !self->may_receive()) return FALSE;
   // What the clipboard holds is known only later: the key waits, and goes to the engine then
   // unless an image is pasted.

@@ -46,9 +46,14 @@ class AttentionAndNotifications(ProgramTestCase):
             shown = wait_until(lambda: self.bus.notifications("New message"), 10, "the page's notification")
             self.assertEqual(shown[-1]["body"], "from the fixture")
             self.assertNotEqual(xdotool("getactivewindow"), self.program.window)
-            self.bus.invoke(shown[-1]["id"], "default")
+            # The server hands on the token of the click: the window comes forward with it (on X11 the
+            # window's startup id, which the window manager reads).
+            self.bus.invoke(shown[-1]["id"], "default", token="e2e-click-token")
             self.fixture.wait_for("notification-clicked", 10)
             wait_until(lambda: xdotool("getactivewindow") == self.program.window, 10, "the window to come forward")
+            startup = subprocess.run(["xprop", "-id", self.program.window, "_NET_STARTUP_ID"],
+                                     capture_output=True, text=True).stdout
+            self.assertIn('"e2e-click-token"', startup)
         finally:
             other.kill()
             other.wait()

@@ -5,8 +5,9 @@
 
 namespace shell::platform::gtk {
 
-WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher)
-    : view_(view), window_(window), launcher_(&launcher) {
+WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher,
+                           DesktopNotifications& notifications)
+    : view_(view), window_(window), launcher_(&launcher), notifications_(&notifications) {
   g_signal_connect(view, "notify::title", G_CALLBACK(&WkgAttention::on_title), this);
   g_signal_connect(view, "show-notification", G_CALLBACK(&WkgAttention::on_show_notification), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(&WkgAttention::on_focus_in), this);
@@ -60,9 +61,11 @@ gboolean WkgAttention::on_state(GtkWidget* widget, GdkEventWindowState* event, g
 
 gboolean WkgAttention::on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
   // The engine shows it; a click on it (which the engine reports) brings the window forward, for
-  // as long as the window exists.
+  // as long as the window exists, with the service's token for the click.
+  auto* self = static_cast<WkgAttention*>(data);
+  self->notifications_->listen();
   g_signal_connect_object(notification, "clicked", G_CALLBACK(&WkgAttention::on_notification_clicked),
-                          static_cast<WkgAttention*>(data)->window_, G_CONNECT_DEFAULT);
+                          self->window_, G_CONNECT_DEFAULT);
   return FALSE;
 }
 

@@ -10,12 +10,13 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/gtk_launcher_entry.hpp"
+#include "platform/gtk/gtk_notifications.hpp"
 
 namespace shell::platform::gtk {
 
 class WkgAttention {
  public:
-  WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher);
+  WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher, DesktopNotifications& notifications);
   ~WkgAttention();
   WkgAttention(const WkgAttention&) = delete;
   WkgAttention& operator=(const WkgAttention&) = delete;
@@ -32,6 +33,7 @@ class WkgAttention {
   WebKitWebView* view_;
   GtkWindow* window_;
   LauncherEntry* launcher_;
+  DesktopNotifications* notifications_;
   int unread_ = 0;
 };
 

@@ -2,7 +2,7 @@
 page's controls, unread messages that ask for attention while another program has the focus (an
 activation request: the compositor marks the window urgent; the urgency hint does nothing there),
 a link handed to the desktop with an activation token for the program that opens it, and the close
-control, by keyboard, ending the program with status 0. Skipped where sway is not installed.
+control, by keyboard, ending the program with status 0. Skipped where sway (or wtype) is not installed.
 """
 import json
 import os
@@ -37,7 +37,7 @@ class Sway:
             command = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"] + command
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.folder, "XDG_RUNTIME_DIR": self.folder,
                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
-        self.log = open(os.path.join(tempfile.gettempdir(), f"sway-{os.getpid()}.log"), "w")
+        self.log = open(os.path.join(harness.ARGS.artifacts, "sway.log"), "w")  # beside the screenshots
         self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.socket = wait_until(self.find_socket, 20, "sway's sockets")
         # A keyboard for the session (a virtual one that stays): without any, the seat has no
@@ -84,7 +84,7 @@ class Sway:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-@unittest.skipUnless(shutil.which("sway") and shutil.which("swaymsg"), "sway is not installed")
+@unittest.skipUnless(all(shutil.which(p) for p in ("sway", "swaymsg", "wtype")), "sway or wtype is not installed")
 class Wayland(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -9,6 +9,8 @@
 // prints "ready" on standard output once it owns the service's name. A test reports a click with
 //   gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications
 //        --method org.freedesktop.Notifications.Test.Invoke ID ACTION
+// or, as a server that hands on the compositor's activation token for the click does (the
+// ActivationToken signal just before ActionInvoked), with Test.InvokeWithToken ID ACTION TOKEN.
 #include <gio/gio.h>
 
 #include <cstdio>
@@ -35,9 +37,13 @@ constexpr const char* kIntrospection = R"(
     </method>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
   </interface>
   <interface name="org.freedesktop.Notifications.Test">
     <method name="Invoke"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
+    <method name="InvokeWithToken">
+      <arg type="u" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+    </method>
   </interface>
 </node>)";
 
@@ -86,6 +92,20 @@ nlohmann::json dictionary(GVariant* dict) {
 void on_call(GDBusConnection* connection, const gchar*, const gchar*, const gchar* interface,
              const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
   const std::string name = method;
+  if (std::string(interface) == "org.freedesktop.Notifications.Test" && name == "InvokeWithToken") {
+    guint32 id = 0;
+    const gchar* action = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(u&s&s)", &id, &action, &token);
+    g_dbus_connection_emit_signal(connection, nullptr, "/org/freedesktop/Notifications",
+                                  "org.freedesktop.Notifications", "ActivationToken",
+                                  g_variant_new("(us)", id, token), nullptr);
+    g_dbus_connection_emit_signal(connection, nullptr, "/org/freedesktop/Notifications",
+                                  "org.freedesktop.Notifications", "ActionInvoked",
+                                  g_variant_new("(us)", id, action), nullptr);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    return;
+  }
   if (std::string(interface) == "org.freedesktop.Notifications.Test" && name == "Invoke") {
     guint32 id = 0;
     const gchar* action = nullptr;

@@ -227,11 +227,13 @@ class DesktopBus:
     def launcher(self):
         return [update["properties"] for update in self.records("launcher")]
 
-    def invoke(self, notification_id, action):
-        """The user picks an action of a notification (or clicks it: "default")."""
+    def invoke(self, notification_id, action, token=None):
+        """The user picks an action of a notification (or clicks it: "default"); with `token`, the
+        server first hands on the compositor's activation token for the click."""
+        method, extra = ("InvokeWithToken", [token]) if token is not None else ("Invoke", [])
         subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
-                        "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Test.Invoke",
-                        str(notification_id), action], check=True, capture_output=True)
+                        "/org/freedesktop/Notifications", "--method", f"org.freedesktop.Notifications.Test.{method}",
+                        str(notification_id), action, *extra], check=True, capture_output=True)
 
     def close(self):
         self.process.kill()

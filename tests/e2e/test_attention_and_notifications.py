@@ -19,12 +19,14 @@ class AttentionAndNotifications(ProgramTestCase):
             time.sleep(0.5)
             self.fixture.act(action="title", title="(3) Velmoran Chat fixture")
             wait_until(urgent, 10, "the urgency hint")
-            badge = lambda: [p for p in self.bus.launcher() if "count" in p][-1:]
-            self.assertEqual(wait_until(badge, 5, "the badge")[0],
-                             {"count": 3, "count-visible": True, "progress": 0.0, "progress-visible": False})
+            # The badge, and the launcher entry's urgent mark (docks show it; on Wayland it is the
+            # entry's one way to ask).
+            want = {"count": 3, "count-visible": True, "progress": 0.0, "progress-visible": False, "urgent": True}
+            wait_until(lambda: self.bus.launcher()[-1:] == [want], 5, "the badge and the urgent mark")
             self.assertEqual(xdotool("getwindowname", self.program.window), "Velmoran Chat")
             xdotool("windowactivate", "--sync", self.program.window)
             wait_until(lambda: not urgent(), 10, "the urgency hint to clear on focus")
+            wait_until(lambda: self.bus.launcher()[-1]["urgent"] is False, 5, "the urgent mark to clear on focus")
             # A count that rises while the window has the focus asks for nothing.
             self.fixture.act(action="title", title="(4) Velmoran Chat fixture")
             time.sleep(1.0)
@@ -44,9 +46,14 @@ class AttentionAndNotifications(ProgramTestCase):
             shown = wait_until(lambda: self.bus.notifications("New message"), 10, "the page's notification")
             self.assertEqual(shown[-1]["body"], "from the fixture")
             self.assertNotEqual(xdotool("getactivewindow"), self.program.window)
-            self.bus.invoke(shown[-1]["id"], "default")
+            # The server hands on the token of the click: the window comes forward with it (on X11 the
+            # window's startup id, which the window manager reads).
+            self.bus.invoke(shown[-1]["id"], "default", token="e2e-click-token")
             self.fixture.wait_for("notification-clicked", 10)
             wait_until(lambda: xdotool("getactivewindow") == self.program.window, 10, "the window to come forward")
+            startup = subprocess.run(["xprop", "-id", self.program.window, "_NET_STARTUP_ID"],
+                                     capture_output=True, text=True).stdout
+            self.assertIn('"e2e-click-token"', startup)
         finally:
             other.kill()
             other.wait()

@@ -38,6 +38,12 @@ void LauncherEntry::set_progress(std::optional<double> progress) {
   send();
 }
 
+void LauncherEntry::set_urgent(bool urgent) {
+  if (urgent == urgent_) return;
+  urgent_ = urgent;
+  send();
+}
+
 GVariant* LauncherEntry::properties() const {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
@@ -45,6 +51,7 @@ GVariant* LauncherEntry::properties() const {
   g_variant_builder_add(&builder, "{sv}", "count-visible", g_variant_new_boolean(count_ > 0));
   g_variant_builder_add(&builder, "{sv}", "progress", g_variant_new_double(progress_.value_or(0.0)));
   g_variant_builder_add(&builder, "{sv}", "progress-visible", g_variant_new_boolean(progress_.has_value()));
+  g_variant_builder_add(&builder, "{sv}", "urgent", g_variant_new_boolean(urgent_));
   return g_variant_builder_end(&builder);
 }
 

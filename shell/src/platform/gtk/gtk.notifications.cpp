@@ -4,6 +4,7 @@
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
+#include "platform/gtk/gtk_activation.hpp"
 #include "platform/gtk/gtk_session_bus.hpp"
 #include "shell/log.hpp"
 
@@ -138,6 +139,15 @@ void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar
                                      const gchar* signal, GVariant* parameters, gpointer data) {
   auto* self = static_cast<DesktopNotifications*>(data);
   const std::string name = signal;
+  if (name == "ActivationToken" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    // Sent just before the action the user's click invoked (of ours or of the engine's
+    // notifications): the raise or launch that the click leads to hands it on.
+    guint32 id = 0;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &token);
+    offer_activation_token(token);
+    return;
+  }
   if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
     guint32 id = 0;
     const gchar* key = nullptr;

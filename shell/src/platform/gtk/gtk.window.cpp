@@ -191,7 +191,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher, raw->navigation_->rules());
-  self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher);
+  self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher, desktop.notifications);
   self->popups_ = std::make_unique<WkgPopups>(self->view_, window, raw->navigation_->rules(),
                                               raw->navigation_->new_windows(), backend, desktop.notifications,
                                               desktop.launcher);
@@ -200,6 +200,9 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->fullscreen_control_ = std::make_unique<WkgFullscreen>(
       self->view_, window, GTK_OVERLAY(self->overlay_), raw->navigation_->rules(),
       [raw] { return raw->navigation_->committed_url(); });
+  self->file_drop_ = std::make_unique<WkgFileDrop>(
+      self->view_, raw->navigation_->rules(), [raw] { return raw->navigation_->committed_url(); },
+      desktop.notifications, config.drag_drop_enabled);
 
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
@@ -214,6 +217,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
 GtkNativeWindow::~GtkNativeWindow() {
   *alive_ = false;
+  file_drop_.reset();
   fullscreen_control_.reset();
   context_menu_.reset();
   popups_.reset();  // the popups close with the window

@@ -1,5 +1,6 @@
 // Hands an address to the system's default handler (the browser, the mail program), outside the
-// engine's signal that asked for it: the launcher may take its time. The caller has judged the
+// engine's signal that asked for it: the launcher may take its time. The program started gets an
+// activation token (gtk_activation.hpp). The caller has judged the
 // address (core/policy/new_window_policy.hpp, core/policy/navigation_policy.hpp).
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "core/runtime/page_message.hpp"
+#include "platform/gtk/gtk_activation.hpp"
 #include "platform/backend.hpp"
 #include "shell/log.hpp"
 
@@ -15,10 +17,9 @@ namespace shell::platform::gtk {
 
 inline void open_in_default_handler(Backend& backend, const std::string& url) {
   backend.post([url] {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-      log::write("warning: cannot open `" + detail::escape_for_log(url) + "`: " + error->message);
-      g_error_free(error);
+    std::string error;
+    if (!launch_default_for_uri(url, error)) {
+      log::write("warning: cannot open `" + detail::escape_for_log(url) + "`: " + error);
     }
   });
 }

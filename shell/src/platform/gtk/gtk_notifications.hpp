@@ -42,6 +42,10 @@ class DesktopNotifications {
            std::vector<Action> actions, Key replaces = 0);
   // Takes a notification off the desktop.
   void close(Key key);
+  // Listens to the notification service from now on (showing a notification of ours does it too):
+  // its activation token for a click on any notification, the engine's too, is then kept for the
+  // raise or launch the click leads to (gtk_activation.hpp).
+  void listen() { connect(); }
 
   // The protocol's body markup for plain `text`: &, < and > (and quotes) escaped.
   static std::string body_markup(const std::string& text);

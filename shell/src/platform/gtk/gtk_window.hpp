@@ -15,6 +15,7 @@
 #include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_context_menu.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
+#include "platform/gtk/wkg_file_drop.hpp"
 #include "platform/gtk/wkg_fullscreen.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
 #include "platform/gtk/wkg_permissions.hpp"
@@ -74,6 +75,7 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<WkgPopups> popups_;
   std::unique_ptr<WkgContextMenu> context_menu_;
   std::unique_ptr<WkgFullscreen> fullscreen_control_;
+  std::unique_ptr<WkgFileDrop> file_drop_;
   gint64 last_crash_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

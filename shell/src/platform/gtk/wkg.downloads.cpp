@@ -12,6 +12,7 @@
 #include "core/policy/download_names.hpp"
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
+#include "platform/gtk/gtk_activation.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "shell/log.hpp"
 
@@ -52,11 +53,8 @@ bool move_without_replacing(const std::string& from, const std::string& to) {
 void open_folder(const std::string& folder) {
   gchar* uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
   if (uri == nullptr) return;
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
-    log::write(std::string("shell: cannot open the download folder: ") + error->message);
-    g_error_free(error);
-  }
+  std::string error;
+  if (!launch_default_for_uri(uri, error)) log::write("shell: cannot open the download folder: " + error);
   g_free(uri);
 }
 

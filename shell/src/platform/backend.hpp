@@ -67,6 +67,9 @@ struct WindowSpec {
   const Context* context = nullptr;
   std::string call_key;  // this run's call key, for a transport that holds it outside the page
   std::string fallback_page;  // HTML shown when a top-level load of the window's own origin fails
+  // The program's own title bar for pages without the header (core/policy/title_bar_policy.hpp);
+  // none: the page alone carries the window's controls.
+  std::optional<OwnTitleBar> title_bar;
 };
 
 class NativeWindow {

@@ -112,22 +112,26 @@ void Runtime::fatal(std::string message) {
 }
 
 Result<Window> Runtime::build_window(WindowConfig config, std::vector<InitScript> scripts,
-                                     std::string fallback_page) {
+                                     std::string fallback_page, std::optional<OwnTitleBar> title_bar) {
   if (backend_->on_loop_thread()) {
-    return build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page));
+    return build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page),
+                                std::move(title_bar));
   }
   auto promise = std::make_shared<std::promise<Result<Window>>>();
   auto answer = promise->get_future();
-  bool posted = backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts),
-                                fallback_page = std::move(fallback_page)]() mutable {
-    promise->set_value(build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page)));
-  });
+  bool posted =
+      backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts),
+                      fallback_page = std::move(fallback_page), title_bar = std::move(title_bar)]() mutable {
+        promise->set_value(build_window_on_loop(std::move(config), std::move(scripts),
+                                                std::move(fallback_page), std::move(title_bar)));
+      });
   if (!posted) return fail("the event loop is not running");
   return wait_for(std::move(answer));
 }
 
 Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts,
-                                             std::string fallback_page) {
+                                             std::string fallback_page,
+                                             std::optional<OwnTitleBar> title_bar) {
   {
     std::lock_guard lock(windows_mutex_);
     if (windows_.contains(config.label))
@@ -145,6 +149,7 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
   spec.context = &context_;
   spec.call_key = call_key_;
   spec.fallback_page = std::move(fallback_page);
+  spec.title_bar = std::move(title_bar);
   // The shell's own page support first, then the global page scripts, then the application's.
   spec.init_scripts.push_back({page::bridge_script(call_key_, backend_->page_transport()), true});
   spec.init_scripts.push_back({std::string(page::drag_region_script()), true});

@@ -65,7 +65,7 @@ class Runtime {
   [[nodiscard]] const std::string& call_key() const { return call_key_; }
 
   Result<Window> build_window(WindowConfig config, std::vector<InitScript> scripts,
-                              std::string fallback_page = {});
+                              std::string fallback_page = {}, std::optional<OwnTitleBar> title_bar = {});
   std::vector<Window> windows();
 
   // Runs `op` on the loop thread with the window's native object. Fire-and-forget from other threads.
@@ -103,7 +103,7 @@ class Runtime {
  private:
   void dispatch_unguarded(Invoke& invoke);
   Result<Window> build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts,
-                                      std::string fallback_page);
+                                      std::string fallback_page, std::optional<OwnTitleBar> title_bar);
   void destroy_window(const std::shared_ptr<WindowState>& window);
   void fatal(std::string message);
 

@@ -162,7 +162,12 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->strip_ = std::make_unique<GtkOriginStrip>(rules, detail::back_button_label(product), [raw, config] {
     raw->navigation_->load(start_url(config));
   });
+  if (spec.title_bar) {
+    self->title_bar_ = std::make_unique<GtkTitleBar>(*spec.title_bar, self->view_, window, rules,
+                                                     [raw] { raw->events_->close_requested(); });
+  }
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  if (self->title_bar_) gtk_box_pack_start(GTK_BOX(column), self->title_bar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), self->strip_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(self->view_), TRUE, TRUE, 0);
   self->overlay_ = gtk_overlay_new();
@@ -181,6 +186,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       self->view_, std::move(rules), backend,
       [raw] {
         raw->strip_->committed(raw->navigation_->committed_url());
+        if (raw->title_bar_) raw->title_bar_->committed(raw->navigation_->committed_url());
         raw->transport_->document_committed();
         raw->events_->document_committed();
       },
@@ -222,6 +228,7 @@ GtkNativeWindow::~GtkNativeWindow() {
   permissions_.reset();
   transport_.reset();
   navigation_.reset();
+  title_bar_.reset();
   strip_.reset();
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_ != nullptr) {

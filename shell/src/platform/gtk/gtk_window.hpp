@@ -12,6 +12,7 @@
 #include "platform/backend.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
+#include "platform/gtk/gtk_title_bar.hpp"
 #include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_context_menu.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
@@ -66,6 +67,7 @@ class GtkNativeWindow final : public NativeWindow {
   bool fullscreen_ = false;
   GtkWidget* overlay_ = nullptr;  // over the strip and the page: the program's own notices
   std::unique_ptr<GtkOriginStrip> strip_;
+  std::unique_ptr<GtkTitleBar> title_bar_;  // none when the program has no bar of its own
   std::unique_ptr<WkgNavigation> navigation_;
   std::unique_ptr<WkgTransport> transport_;
   std::unique_ptr<WkgPermissions> permissions_;

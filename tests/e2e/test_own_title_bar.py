@@ -1,0 +1,100 @@
+"""The program's own title bar: a page of the service without the header that carries the window
+controls gets a thin bar above it, drawn by the program, that moves, maximises, minimises and closes
+the window; it goes when the page's header appears and comes back when the header goes; a page that
+shows nothing at all gets it too.
+
+The tests run in the order written (load_tests) on one program: the first goes to the page without
+the header, the last closes the window from the bar.
+"""
+import time
+
+from harness import ProgramTestCase, geometry, wait_until, xdotool
+from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
+
+SHOWN = "the program's title bar shows"
+HIDDEN = "the program's title bar is hidden"
+BAR = 32  # the bar's height
+
+
+class OwnTitleBar(ProgramTestCase):
+    def count(self, line):
+        return self.stderr_text().count(line)
+
+    def at_bar(self, from_right=None, x=200):
+        """A point of the bar in screen coordinates: `x` from the left, or `from_right` from the right."""
+        wx, wy, w, _ = geometry(self.program.window)
+        return (wx + w - from_right if from_right is not None else wx + x), wy + BAR // 2
+
+    def press_on_bar(self, x, y, double=False):
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.1)
+        if double:
+            xdotool("mousedown", "1", "sleep", "0.1", "mouseup", "1", "sleep", "0.06", "mousedown", "1", "sleep", "0.1",
+                    "mouseup", "1")
+        else:
+            xdotool("click", "1")
+
+    def test_a_page_without_the_header_gets_the_program_s_bar_above_it(self):
+        self.assertEqual(self.count(SHOWN), 0, "the service page has its header: no bar")
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/no-header.html")
+        self.fixture.wait_for("no-header-loaded", 20)
+        wait_until(lambda: self.count(SHOWN) == 1, 10, "the program's bar")
+        # The page is below the bar, not under it.
+        self.assertEqual(self.fixture.wait_for("no-header-resize", 10), {"w": 1280, "h": 800 - BAR})
+
+    def test_a_drag_on_the_bar_moves_the_window(self):
+        x0, y0, _, _ = geometry(self.program.window)
+        x, y = self.at_bar(x=300)
+        xdotool("mousemove", str(x), str(y))
+        xdotool("mousedown", "1")
+        time.sleep(0.3)
+        for step in range(1, 11):
+            xdotool("mousemove", str(x + 10 * step), str(y + 5 * step))
+            time.sleep(0.05)
+        xdotool("mouseup", "1")
+        wait_until(lambda: geometry(self.program.window)[:2] != (x0, y0), 10, "the drag to move the window")
+
+    def test_a_double_click_on_the_bar_and_its_maximise_button_toggle(self):
+        time.sleep(1.0)  # past the multi-click interval of the drag before
+        self.press_on_bar(*self.at_bar(x=300), double=True)
+        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "a double click to maximise")
+        time.sleep(1.0)
+        self.press_on_bar(*self.at_bar(from_right=54))
+        wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the button to restore")
+        time.sleep(0.5)
+        self.press_on_bar(*self.at_bar(from_right=54))
+        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the button to maximise")
+        time.sleep(0.5)
+        self.press_on_bar(*self.at_bar(from_right=54))
+        wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the button to restore again")
+
+    def test_the_minimise_button_iconifies(self):
+        time.sleep(0.5)
+        self.press_on_bar(*self.at_bar(from_right=90))
+        wait_until(self.hidden, 10, "the window to be minimised")
+        xdotool("windowactivate", "--sync", self.program.window)
+        time.sleep(0.5)
+
+    def test_the_bar_goes_when_the_header_appears_and_comes_back_when_it_goes(self):
+        self.fixture.drain()
+        self.fixture.act(action="add-header")
+        self.fixture.wait_for("header-added", 10)
+        wait_until(lambda: self.count(HIDDEN) == 1, 10, "the bar to go")
+        self.assertEqual(self.fixture.wait_for("no-header-resize", 10)["h"], 800)
+        self.fixture.drain()
+        self.fixture.act(action="remove-header")
+        self.fixture.wait_for("header-removed", 10)
+        wait_until(lambda: self.count(SHOWN) == 2, 10, "the bar to come back")
+
+    # Last: the blank page has no way back, and the bar's close button ends the program.
+    def test_a_blank_page_gets_the_bar_and_its_close_button_ends_the_process_with_status_0(self):
+        shown = self.count(SHOWN)
+        self.fixture.act(action="add-header")  # so that the blank page's bar is its own
+        wait_until(lambda: self.count(HIDDEN) == 2, 10, "the bar to go")
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/blank.html")
+        wait_until(lambda: self.count(SHOWN) == shown + 1, 15, "the bar over a blank page")
+        time.sleep(0.5)
+        self.press_on_bar(*self.at_bar(from_right=18))
+        self.program.process.wait(timeout=15)
+        self.assertEqual(self.program.process.returncode, 0)

@@ -34,6 +34,49 @@ class OwnTitleBar(ProgramTestCase):
         else:
             xdotool("click", "1")
 
+    # First, on a page with its header: no bar of the program's, the page's own controls.
+    def test_on_a_light_header_the_controls_stand_out_show_the_keyboard_s_focus_and_say_restore(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/light-header.html")
+        m = self.fixture.wait_for("light-mounted", 20)
+        ground = m["header"]["background"]
+        self.assertEqual(ground, "rgb(255, 255, 255)")
+        for looks in m["looks"]:
+            self.assertNotEqual(looks["color"], ground, m)
+        self.assertNotEqual(m["divider"], ground)
+        # Hovered: the icon stays visible, on a ground that shows.
+        b = m["buttons"][0]
+        wx, wy, _, _ = geometry(self.program.window)
+        xdotool("mousemove", str(wx + int(b["x"] + b["w"] / 2)), str(wy + int(b["y"] + b["h"] / 2)))
+        hovered = self.fixture.wait_for("hovered", 10)
+        self.assertEqual(hovered["index"], 0)
+        self.assertNotEqual(hovered["looks"]["color"], ground, hovered)
+        self.assertNotEqual(hovered["looks"]["background"], ground, hovered)
+        # Reached by the keyboard: Tab from the field before them, with a visible ring.
+        before = m["before"]
+        self.click(before["x"] + 10, before["y"] + before["h"] / 2)
+        time.sleep(0.3)
+        xdotool("key", "Tab")
+        focused = self.fixture.wait_for("focused", 10)
+        self.assertEqual((focused["index"], focused["title"]), (0, "Minimize"))
+        self.assertNotEqual(focused["looks"]["outline"], "none", focused)
+        self.assertNotEqual(focused["looks"]["outline_color"], ground, focused)
+        # The maximise control says what it does: Restore while the window is maximised.
+        middle = m["buttons"][1]
+        from_right = 1280 - (middle["x"] + middle["w"] / 2)
+        self.fixture.drain()
+        self.click(1280 - from_right, middle["y"] + middle["h"] / 2)
+        wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the window to maximise")
+        resized = wait_until(lambda: [e["data"] for e in self.fixture.events[self.fixture.seen:]
+                                      if e.get("name") == "light-resize" and e["data"]["w"] == 1600], 10, "the page")
+        self.assertEqual((resized[-1]["title"], resized[-1]["label"]), ("Restore", "Restore"))
+        self.fixture.drain()
+        self.click(1600 - from_right, middle["y"] + middle["h"] / 2)
+        wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the window to restore")
+        resized = wait_until(lambda: [e["data"] for e in self.fixture.events[self.fixture.seen:]
+                                      if e.get("name") == "light-resize" and e["data"]["w"] == 1280], 10, "the page")
+        self.assertEqual(resized[-1]["title"], "Maximize")
+
     def test_a_page_without_the_header_gets_the_program_s_bar_above_it(self):
         self.assertEqual(self.count(SHOWN), 0, "the service page has its header: no bar")
         self.fixture.drain()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/policy/app_badge.hpp"
 #include "shell/app.hpp"
 #include "shell/context.hpp"
 #include "shell/error.hpp"
@@ -88,6 +89,9 @@ class NativeWindow {
   virtual Result<> toggle_devtools() = 0;
   // Hands a JSON message (an event) to the page's bridge; the page parses it, it is never run.
   virtual Result<> post_message(std::string json) = 0;
+  // The badge the window's own top document set through the Badging API (core/policy/app_badge.hpp):
+  // shown with the title's count, as the backend shows that. A backend without badges refuses.
+  virtual Result<> set_app_badge(const detail::AppBadge&) { return fail("this platform shows no badge"); }
 };
 
 class Backend {

@@ -144,6 +144,9 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
   window->webview->label = config.label;
   window->webview->runtime = this;
   window->webview->window = window;
+  if (config.url.kind == WindowUrl::Kind::external) {
+    if (auto home = weburl::parse(config.url.text)) window->webview->home_origin = home->origin();
+  }
 
   platform::WindowSpec spec;
   spec.context = &context_;
@@ -153,6 +156,7 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
   // The shell's own page support first, then the global page scripts, then the application's.
   spec.init_scripts.push_back({page::bridge_script(call_key_, backend_->page_transport()), true});
   spec.init_scripts.push_back({std::string(page::drag_region_script()), true});
+  spec.init_scripts.push_back({std::string(page::app_badge_script()), true});
   if (context_.config.app.global_page_api) {
     for (const auto& script : context_.global_scripts) spec.init_scripts.push_back({script, true});
   }
@@ -322,7 +326,8 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
                         custom_protocols_, [&webview] {
                           std::lock_guard lock(webview->link_mutex);
                           auto window = webview->window.lock();
-                          return CallerLabels{window ? window->label : std::string(), webview->label};
+                          return CallerLabels{window ? window->label : std::string(), webview->label,
+                                              webview->home_origin};
                         });
   if (!admitted) {
     invoke.reply().reject(std::move(admitted.error().message));

@@ -36,6 +36,7 @@ struct WebViewState {
   Runtime* runtime = nullptr;
   mutable std::mutex link_mutex;      // guards `window`
   std::weak_ptr<WindowState> window;  // the window created with this web view, if any
+  std::string home_origin;            // the origin of the window's own remote page (its record's URL), if any
   // Data queued for this web view's page on channels, by channel id. Guarded by link_mutex.
   std::map<std::uint64_t, std::string> channels;
 };

@@ -187,6 +187,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       [raw] {
         raw->strip_->committed(raw->navigation_->committed_url());
         if (raw->title_bar_) raw->title_bar_->committed(raw->navigation_->committed_url());
+        raw->attention_->document_committed();
         raw->transport_->document_committed();
         raw->events_->document_committed();
       },
@@ -445,6 +446,11 @@ Result<> GtkNativeWindow::post_message(std::string json) {
                              nlohmann::json(json).dump() + ");";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+Result<> GtkNativeWindow::set_app_badge(const detail::AppBadge& badge) {
+  attention_->set_app_badge(badge);
   return {};
 }
 

@@ -43,6 +43,7 @@ class GtkNativeWindow final : public NativeWindow {
   Result<std::pair<double, double>> cursor_position() override;
   Result<> toggle_devtools() override;
   Result<> post_message(std::string json) override;
+  Result<> set_app_badge(const detail::AppBadge& badge) override;
 
  private:
   GtkNativeWindow(WindowEvents& events, Backend& backend) : events_(&events), backend_(&backend) {}

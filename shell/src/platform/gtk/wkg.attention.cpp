@@ -1,7 +1,5 @@
 #include "platform/gtk/wkg_attention.hpp"
 
-#include "core/policy/unread_count.hpp"
-
 namespace shell::platform::gtk {
 
 WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher)
@@ -20,12 +18,20 @@ WkgAttention::~WkgAttention() {
 void WkgAttention::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<WkgAttention*>(data);
   const char* title = webkit_web_view_get_title(view);
-  const int unread = detail::unread_count(title != nullptr ? title : "");
-  if (unread > self->unread_ && !gtk_window_is_active(self->window_)) {
-    gtk_window_set_urgency_hint(self->window_, TRUE);
-  }
-  self->unread_ = unread;
-  self->launcher_->set_count(unread);
+  self->show(self->badge_.title(title != nullptr ? title : ""));
+}
+
+void WkgAttention::set_app_badge(const detail::AppBadge& badge) {
+  show(badge_.set(badge));
+}
+
+void WkgAttention::document_committed() {
+  show(badge_.document_committed());
+}
+
+void WkgAttention::show(bool rose) {
+  if (rose && !gtk_window_is_active(window_)) gtk_window_set_urgency_hint(window_, TRUE);
+  launcher_->set_count(badge_.count());
 }
 
 gboolean WkgAttention::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {

@@ -2,8 +2,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "core/system/first_window_rect.hpp"
 #include "core/policy/origin_strip.hpp"
+#include "core/policy/page_keys.hpp"
+#include "core/system/first_window_rect.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "shell/log.hpp"
 
@@ -176,6 +177,11 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkNativeWindow::on_delete), self.get());
   g_signal_connect(widget, "window-state-event", G_CALLBACK(&GtkNativeWindow::on_window_state), self.get());
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(&GtkNativeWindow::on_key), self.get());
+  if (config.background_color && !config.transparent) {
+    const Rgba& c = *config.background_color;
+    self->start_background_ = GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  }
   gtk_widget_add_events(GTK_WIDGET(self->view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
   g_signal_connect(self->view_, "button-press-event", G_CALLBACK(&GtkNativeWindow::on_press), self.get());
   g_signal_connect(self->view_, "motion-notify-event", G_CALLBACK(&GtkNativeWindow::on_motion), self.get());
@@ -188,6 +194,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
         raw->strip_->committed(raw->navigation_->committed_url());
         if (raw->title_bar_) raw->title_bar_->committed(raw->navigation_->committed_url());
         raw->attention_->document_committed();
+        raw->paint_background();
         raw->transport_->document_committed();
         raw->events_->document_committed();
       },
@@ -280,6 +287,34 @@ gboolean GtkNativeWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer d
   gtk_window_begin_resize_drag(self->window_, *edge, static_cast<int>(event->button),
                                static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
   return TRUE;  // the page does not see a press that resizes the window
+}
+
+gboolean GtkNativeWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  detail::PageKey key = detail::PageKey::other;
+  if (event->keyval == GDK_KEY_F5) {
+    key = detail::PageKey::f5;
+  } else if (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R) {
+    key = detail::PageKey::r;
+  }
+  const auto others = GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK;
+  const detail::KeyAction action =
+      detail::page_key_action(key, (event->state & GDK_CONTROL_MASK) != 0,
+                              (event->state & GDK_SHIFT_MASK) != 0, (event->state & others) != 0);
+  if (action == detail::KeyAction::none) return FALSE;
+  const bool bypass = action == detail::KeyAction::reload_bypassing_cache;
+  log::write(bypass ? "shell: reloading the window's page without the cache (a key of the user's)"
+                    : "shell: reloading the window's page (a key of the user's)");
+  self->navigation_->reload(bypass);
+  return TRUE;
+}
+
+void GtkNativeWindow::paint_background() {
+  if (!start_background_) return;  // the engine's own ground throughout
+  static const GdkRGBA kWhite{1.0, 1.0, 1.0, 1.0};
+  const bool own = detail::page_background(navigation_->rules(), navigation_->committed_url()) ==
+                   detail::PageBackground::start_colour;
+  webkit_web_view_set_background_color(view_, own ? &*start_background_ : &kWhite);
 }
 
 gboolean GtkNativeWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {

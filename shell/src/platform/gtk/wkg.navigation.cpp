@@ -139,10 +139,19 @@ void WkgNavigation::load(const std::string& url) {
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
-void WkgNavigation::reload() {
+void WkgNavigation::reload(bool bypass_cache) {
+  if (!failed_url_.empty()) {
+    cancel_retry();
+    retry();
+    return;
+  }
   const char* current = webkit_web_view_get_uri(view_);
   program_load_ = normalised(current != nullptr ? current : "");
-  webkit_web_view_reload(view_);
+  if (bypass_cache) {
+    webkit_web_view_reload_bypass_cache(view_);
+  } else {
+    webkit_web_view_reload(view_);
+  }
 }
 
 void WkgNavigation::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {

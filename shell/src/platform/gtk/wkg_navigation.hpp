@@ -45,7 +45,9 @@ class WkgNavigation {
   // The program's own loads of the top frame (its start page, the way back, a reload after a crash):
   // known as the program's, whatever the page shows.
   void load(const std::string& url);
-  void reload();
+  // Reloads the page (from the network alone with `bypass_cache`); on the fallback page, tries the
+  // page that failed again at once.
+  void reload(bool bypass_cache = false);
 
  private:
   struct Asked {

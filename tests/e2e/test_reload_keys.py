@@ -5,22 +5,14 @@ service has no background of its own the engine's white shows, not the program's
 The tests run in the order written (load_tests) on one program.
 """
 import subprocess
-import sys
 
+from accessibility import python_with_gi
 from harness import ProgramTestCase, geometry, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
 PIXEL = ("import sys, gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
          "p = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), int(sys.argv[1]), int(sys.argv[2]), 1, 1); "
          "print(' '.join(str(b) for b in p.get_pixels()[:3]))")
-
-
-def python_with_gi():
-    """An interpreter that has the GObject bindings (the system's, where this one has none)."""
-    for python in (sys.executable, "/usr/bin/python3"):
-        if subprocess.run([python, "-c", "import gi"], capture_output=True).returncode == 0:
-            return python
-    raise AssertionError("no Python here has the GObject bindings (python3-gi)")
 
 
 def pixel(x, y):

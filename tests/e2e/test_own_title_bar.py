@@ -1,13 +1,16 @@
 """The program's own title bar: a page of the service without the header that carries the window
 controls gets a thin bar above it, drawn by the program, that moves, maximises, minimises and closes
 the window; it goes when the page's header appears and comes back when the header goes; a page that
-shows nothing at all gets it too.
+shows nothing at all gets it too. The controls, the program's and the header's, as a screen reader
+and the keyboard meet them (the accessibility tree), and the program's dialogs named by their titles.
 
-The tests run in the order written (load_tests) on one program: the first goes to the page without
-the header, the last closes the window from the bar.
+The tests run in the order written (load_tests) on one program: the first goes to a page with a
+light header, the next to the page without the header; the last closes the window from the bar.
 """
+import subprocess
 import time
 
+import accessibility
 from harness import ProgramTestCase, geometry, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
@@ -17,6 +20,9 @@ BAR = 32  # the bar's height
 
 
 class OwnTitleBar(ProgramTestCase):
+    def nodes(self, role=None, name=None):
+        return accessibility.find(accessibility.tree(self.program.process.pid), role, name)
+
     def count(self, line):
         return self.stderr_text().count(line)
 
@@ -61,6 +67,11 @@ class OwnTitleBar(ProgramTestCase):
         self.assertEqual((focused["index"], focused["title"]), (0, "Minimize"))
         self.assertNotEqual(focused["looks"]["outline"], "none", focused)
         self.assertNotEqual(focused["looks"]["outline_color"], ground, focused)
+        # A screen reader hears the same: the named buttons, the focus on the first.
+        minimise = wait_until(lambda: [n for n in self.nodes("push button", "Minimize") if "focused" in n["states"]],
+                              10, "the focused Minimize button in the accessibility tree")
+        self.assertEqual(len(minimise), 1)
+        self.assertTrue(self.nodes("push button", "Maximize") and self.nodes("push button", "Close"))
         # The maximise control says what it does: Restore while the window is maximised.
         middle = m["buttons"][1]
         from_right = 1280 - (middle["x"] + middle["w"] / 2)
@@ -70,6 +81,7 @@ class OwnTitleBar(ProgramTestCase):
         resized = wait_until(lambda: [e["data"] for e in self.fixture.events[self.fixture.seen:]
                                       if e.get("name") == "light-resize" and e["data"]["w"] == 1600], 10, "the page")
         self.assertEqual((resized[-1]["title"], resized[-1]["label"]), ("Restore", "Restore"))
+        wait_until(lambda: self.nodes("push button", "Restore"), 10, "Restore in the accessibility tree")
         self.fixture.drain()
         self.click(1600 - from_right, middle["y"] + middle["h"] / 2)
         wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the window to restore")
@@ -85,6 +97,13 @@ class OwnTitleBar(ProgramTestCase):
         wait_until(lambda: self.count(SHOWN) == 1, 10, "the program's bar")
         # The page is below the bar, not under it.
         self.assertEqual(self.fixture.wait_for("no-header-resize", 10), {"w": 1280, "h": 800 - BAR})
+        # The bar's controls are named for a screen reader, shown, and reached by the keyboard.
+        for name in ("Minimize", "Maximize", "Close"):
+            found = [n for n in self.nodes("push button", name) if "showing" in n["states"]]
+            self.assertEqual(len(found), 1, name)
+            self.assertIn("focusable", found[0]["states"], name)
+        self.assertTrue([n for n in self.nodes("label", "Velmoran Chat") if "showing" in n["states"]],
+                        "the window's title on the bar")
 
     def test_a_drag_on_the_bar_moves_the_window(self):
         x0, y0, _, _ = geometry(self.program.window)
@@ -108,6 +127,9 @@ class OwnTitleBar(ProgramTestCase):
         time.sleep(0.5)
         self.press_on_bar(*self.at_bar(from_right=54))
         wait_until(lambda: geometry(self.program.window)[2] == 1600, 10, "the button to maximise")
+        # Maximised, the middle button is Restore (its name and its tooltip).
+        wait_until(lambda: [n for n in self.nodes("push button", "Restore") if "showing" in n["states"]], 10,
+                   "Restore on the bar")
         time.sleep(0.5)
         self.press_on_bar(*self.at_bar(from_right=54))
         wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the button to restore again")
@@ -130,11 +152,34 @@ class OwnTitleBar(ProgramTestCase):
         self.fixture.wait_for("header-removed", 10)
         wait_until(lambda: self.count(SHOWN) == 2, 10, "the bar to come back")
 
+    def test_the_question_about_several_files_is_named_by_its_title(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/downloads.html")
+        self.fixture.wait_for("downloads-page", 20)
+        self.fixture.act(action="downloads", names=["named-a.txt", "named-b.txt", "named-c.txt"])
+        shown = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                                   "^Save several files\\?$"], capture_output=True,
+                                                  text=True).stdout.split(), 15, "the question")
+        try:
+            dialogs = wait_until(lambda: [n for n in accessibility.tree(self.program.process.pid)
+                                          if n["depth"] == 1 and n["role"] in ("alert", "dialog")], 10, "the dialog")
+            self.assertEqual([n["name"] for n in dialogs], ["Save several files?"])
+        finally:
+            xdotool("windowactivate", "--sync", shown[0])
+            time.sleep(0.3)
+            xdotool("key", "--clearmodifiers", "alt+d")
+        shown = self.count(SHOWN)
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/no-header.html")
+        self.fixture.wait_for("no-header-loaded", 20)
+        wait_until(lambda: self.count(SHOWN) > shown, 10, "the bar over the page without the header")
+
     # Last: the blank page has no way back, and the bar's close button ends the program.
     def test_a_blank_page_gets_the_bar_and_its_close_button_ends_the_process_with_status_0(self):
-        shown = self.count(SHOWN)
+        hidden = self.count(HIDDEN)
         self.fixture.act(action="add-header")  # so that the blank page's bar is its own
-        wait_until(lambda: self.count(HIDDEN) == 2, 10, "the bar to go")
+        wait_until(lambda: self.count(HIDDEN) == hidden + 1, 10, "the bar to go")
+        shown = self.count(SHOWN)
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/blank.html")
         wait_until(lambda: self.count(SHOWN) == shown + 1, 15, "the bar over a blank page")
         time.sleep(0.5)

@@ -5,6 +5,7 @@
 #include "core/policy/origin_strip.hpp"
 #include "core/policy/page_keys.hpp"
 #include "core/system/first_window_rect.hpp"
+#include "platform/gtk/gtk_dialog_name.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "shell/log.hpp"
 
@@ -343,6 +344,7 @@ void GtkNativeWindow::on_crash(WebKitWebView*, WebKitWebProcessTerminationReason
                                              GTK_BUTTONS_OK, "The page stopped working twice in a row.");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
                                            "Close the window and start the program again.");
+  name_dialog(dialog, "The page stopped working");
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }

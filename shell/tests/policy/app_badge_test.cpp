@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/policy/app_badge.hpp"
+#include "core/policy/app_badge_args.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,5 @@
 #include "core/policy/app_badge.hpp"
+#include "core/policy/app_badge_args.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,7 @@
 // attention when it rises.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <string_view>
-
-#include "shell/error.hpp"
 
 namespace shell::detail {
 
@@ -23,10 +20,6 @@ struct AppBadge {
   int count = 0;  // for a count: 1 to 9999 (larger counts read as 9999)
   friend bool operator==(const AppBadge&, const AppBadge&) = default;
 };
-
-// The call's arguments: {"contents": n} with n a whole number from 0 (0 clears, as the API has
-// it) up to 2^53 - 1, or {"contents": null} (or no `contents`) for the flag.
-Result<AppBadge> read_app_badge(const nlohmann::json& args);
 
 // The badge as shown, from the title and the API together.
 class UnreadBadge {

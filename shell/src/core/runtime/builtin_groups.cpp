@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <set>
-#include "core/policy/app_badge.hpp"
+#include "core/policy/app_badge_args.hpp"
 #include "core/runtime/admission.hpp"
 #include "core/runtime/path_text.hpp"
 #include "core/runtime/runtime.hpp"

@@ -93,7 +93,7 @@ class OwnTitleBar(ProgramTestCase):
         self.assertEqual(self.count(SHOWN), 0, "the service page has its header: no bar")
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/no-header.html")
-        self.fixture.wait_for("no-header-loaded", 20)
+        loaded = self.fixture.wait_for("no-header-loaded", 20)
         wait_until(lambda: self.count(SHOWN) == 1, 10, "the program's bar")
         # The page is below the bar, not under it.
         self.assertEqual(self.fixture.wait_for("no-header-resize", 10), {"w": 1280, "h": 800 - BAR})
@@ -104,6 +104,18 @@ class OwnTitleBar(ProgramTestCase):
             self.assertIn("focusable", found[0]["states"], name)
         self.assertTrue([n for n in self.nodes("label", "Velmoran Chat") if "showing" in n["states"]],
                         "the window's title on the bar")
+        # F6 takes the keyboard from the page to the bar (Tab then moves along it), and back.
+        field = loaded["field"]
+        xdotool("windowactivate", "--sync", self.program.window)
+        self.click(field["x"] + 10, BAR + field["y"] + field["h"] / 2)
+        time.sleep(0.3)
+        focused = lambda role, name: [n for n in self.nodes(role, name) if "focused" in n["states"]]
+        xdotool("key", "F6")
+        wait_until(lambda: focused("push button", "Minimize"), 10, "the keyboard's focus on the bar's Minimize")
+        xdotool("key", "Tab")
+        wait_until(lambda: focused("push button", "Maximize"), 10, "the keyboard's focus on the bar's Maximize")
+        xdotool("key", "F6")
+        wait_until(lambda: focused("entry", None), 10, "the keyboard's focus back in the page's field")
 
     def test_a_drag_on_the_bar_moves_the_window(self):
         x0, y0, _, _ = geometry(self.program.window)

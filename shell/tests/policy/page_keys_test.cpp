@@ -6,7 +6,7 @@
 namespace shell::detail {
 namespace {
 
-TEST(PageKeys, F5AndCtrlRReloadAndWithShiftBypassTheCache) {
+TEST(PageKeys, F5AndCtrlRReloadWithShiftBypassingTheCacheAndF6SwitchesTheFocus) {
   struct Case {
     PageKey key;
     bool ctrl, shift, alt;
@@ -22,6 +22,9 @@ TEST(PageKeys, F5AndCtrlRReloadAndWithShiftBypassTheCache) {
       {PageKey::r, false, false, false, KeyAction::none},  // typing an r
       {PageKey::r, false, true, false, KeyAction::none},   // typing an R
       {PageKey::r, true, false, true, KeyAction::none},
+      {PageKey::f6, false, false, false, KeyAction::switch_focus},
+      {PageKey::f6, true, false, false, KeyAction::none},
+      {PageKey::f6, false, true, false, KeyAction::none},
       {PageKey::other, true, false, false, KeyAction::none},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,8 @@ KeyAction page_key_action(PageKey key, bool ctrl, bool shift, bool alt) {
   switch (key) {
     case PageKey::f5:
       return ctrl || shift ? KeyAction::reload_bypassing_cache : KeyAction::reload;
+    case PageKey::f6:
+      return ctrl || shift ? KeyAction::none : KeyAction::switch_focus;
     case PageKey::r:
       if (!ctrl) return KeyAction::none;  // the letter itself is the page's
       return shift ? KeyAction::reload_bypassing_cache : KeyAction::reload;

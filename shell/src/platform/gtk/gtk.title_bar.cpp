@@ -97,6 +97,7 @@ GtkTitleBar::GtkTitleBar(const OwnTitleBar& bar, WebKitWebView* view, GtkWindow*
   gtk_box_pack_start(GTK_BOX(row), title_, TRUE, TRUE, 0);
 
   GtkWidget* minimize = control("shell-title-bar-minimize", "window-minimize-symbolic", "Minimize");
+  minimize_ = minimize;
   maximize_ = control("shell-title-bar-maximize", "window-maximize-symbolic",
                       detail::maximize_control_name(false), &maximize_icon_);
   GtkWidget* close_button = control("shell-title-bar-close", "window-close-symbolic", "Close");
@@ -232,6 +233,17 @@ gboolean GtkTitleBar::on_press(GtkWidget* widget, GdkEventButton* event, gpointe
   gtk_window_begin_move_drag(window, static_cast<int>(event->button), static_cast<int>(event->x_root),
                              static_cast<int>(event->y_root), event->time);
   return TRUE;
+}
+
+bool GtkTitleBar::take_focus() {
+  if (!shown_) return false;
+  gtk_widget_grab_focus(minimize_);
+  return true;
+}
+
+bool GtkTitleBar::has_focus() const {
+  GtkWidget* focus = gtk_window_get_focus(window_);
+  return focus != nullptr && gtk_widget_is_ancestor(focus, box_);
 }
 
 void GtkTitleBar::apply() {

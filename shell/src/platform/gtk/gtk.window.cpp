@@ -295,6 +295,8 @@ gboolean GtkNativeWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer data) 
   detail::PageKey key = detail::PageKey::other;
   if (event->keyval == GDK_KEY_F5) {
     key = detail::PageKey::f5;
+  } else if (event->keyval == GDK_KEY_F6) {
+    key = detail::PageKey::f6;
   } else if (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R) {
     key = detail::PageKey::r;
   }
@@ -303,6 +305,15 @@ gboolean GtkNativeWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer data) 
       detail::page_key_action(key, (event->state & GDK_CONTROL_MASK) != 0,
                               (event->state & GDK_SHIFT_MASK) != 0, (event->state & others) != 0);
   if (action == detail::KeyAction::none) return FALSE;
+  if (action == detail::KeyAction::switch_focus) {
+    // Between the page and the program's own bar, while it shows; otherwise the key is the page's.
+    if (!self->title_bar_ || !self->title_bar_->shown()) return FALSE;
+    if (self->title_bar_->has_focus()) {
+      gtk_widget_grab_focus(GTK_WIDGET(self->view_));
+      return TRUE;
+    }
+    return self->title_bar_->take_focus() ? TRUE : FALSE;
+  }
   const bool bypass = action == detail::KeyAction::reload_bypassing_cache;
   log::write(bypass ? "shell: reloading the window's page without the cache (a key of the user's)"
                     : "shell: reloading the window's page (a key of the user's)");

@@ -32,6 +32,10 @@ class GtkTitleBar {
   [[nodiscard]] GtkWidget* widget() const { return box_; }
   // A new document has committed in the top frame.
   void committed(const std::string& url);
+  [[nodiscard]] bool shown() const { return shown_; }
+  // Gives the keyboard's focus to the bar's first button (false when the bar is hidden).
+  bool take_focus();
+  [[nodiscard]] bool has_focus() const;
 
  private:
   static void on_presence(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
@@ -51,6 +55,7 @@ class GtkTitleBar {
   detail::TitleBarState state_;
   GtkWidget* box_ = nullptr;  // an event box (presses move the window) around the row
   GtkWidget* title_ = nullptr;
+  GtkWidget* minimize_ = nullptr;
   GtkWidget* maximize_ = nullptr;
   GtkWidget* maximize_icon_ = nullptr;
   guint wait_source_ = 0;

@@ -66,7 +66,7 @@ GtkWidget* control(const char* id, const char* icon_name, std::string_view name,
   GtkWidget* icon = gtk_image_new_from_icon_name(icon_name, GTK_ICON_SIZE_MENU);
   gtk_container_add(GTK_CONTAINER(button), icon);
   gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-  // A click leaves the keyboard's focus where it was (in the page); Tab still reaches the buttons.
+  // A click leaves the keyboard's focus where it was (in the page); F6 brings it to the buttons.
   gtk_widget_set_focus_on_click(button, FALSE);
   name_control(button, name);
   if (icon_out != nullptr) *icon_out = icon;

@@ -2,7 +2,8 @@
 // have no header of their own to carry the window controls (core/policy/title_bar_policy.hpp
 // decides when): the window's title, a press and drag moves the window, a double click maximises or
 // restores it, and three buttons minimise, maximise or restore, and close it. Drawn natively, in the
-// colours the program gives; the buttons are reached by the keyboard and named for screen readers.
+// colours the program gives; the buttons are named for screen readers, and F6 brings the keyboard
+// to them (the window answers F6, see core/policy/page_keys.hpp).
 //
 // Whether the document shows the header is told by the shell's own script in its isolated world
 // (the page cannot post there); it is believed for whether to show the bar and nothing else.

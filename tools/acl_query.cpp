@@ -43,7 +43,7 @@ int main() {
     const std::string url =
         fields[3] == "local" ? "https://" + std::string(shell::detail::kLocalHost) + "/" : fields[3];
     auto result = shell::detail::admit(context.access_policy.get(), lock, fields[0], url, protocols, [&] {
-      return shell::detail::CallerLabels{fields[1], fields[2]};
+      return shell::detail::CallerLabels{fields[1], fields[2], {}};
     });
     if (result) {
       std::cout << "admitted\n";

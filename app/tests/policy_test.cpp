@@ -145,7 +145,7 @@ std::string decide(const shell::AccessPolicy& p, const std::string& command, con
                    const std::string& url) {
   static std::mutex lock;
   auto result = admit(&p, lock, command, url, {"shell"}, [&] {
-    return shell::detail::CallerLabels{window, window};
+    return shell::detail::CallerLabels{window, window, {}};
   });
   return result ? "admitted" : result.error().message;
 }

@@ -36,8 +36,9 @@ void admission(benchmark::State& state, const char* command) {
   std::mutex lock;
   const std::vector<std::string> protocols = {"shell"};
   for (auto _ : state) {
-    auto result = shell::detail::admit(&policy(), lock, command, kPage, protocols,
-                                       [] { return shell::detail::CallerLabels{"main", "main"}; });
+    auto result = shell::detail::admit(&policy(), lock, command, kPage, protocols, [] {
+      return shell::detail::CallerLabels{"main", "main", {}};
+    });
     benchmark::DoNotOptimize(result);
   }
 }

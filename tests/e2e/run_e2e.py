@@ -11,6 +11,8 @@ all of them. Run under a display with a window manager and a session bus, e.g.
 """
 import argparse
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -33,6 +35,12 @@ def main():
     parser.add_argument("tests", nargs="*",
                         help="modules (test_downloads), classes or tests to run, as unittest names them; all when none")
     harness.ARGS = parser.parse_args()
+    # A runtime folder of this run's own, for this process, the programs it starts and the services
+    # the session bus starts for them: the accessibility bus puts its socket there, where runs side
+    # by side would otherwise share (and take away) one in the home.
+    runtime = tempfile.mkdtemp(prefix="velmoran-e2e-runtime-")
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    subprocess.run(["dbus-update-activation-environment", "XDG_RUNTIME_DIR"], check=False, capture_output=True)
     loader = unittest.TestLoader()
     loader.testNamePatterns = [p if "*" in p else f"*{p}*" for p in harness.ARGS.patterns] or None
     if harness.ARGS.tests:
@@ -45,6 +53,7 @@ def main():
     known = len(result.expectedFailures)
     passed = max(0, result.testsRun - failed - skipped - known)
     print(f"e2e: {passed} passed, {failed} failed, {skipped} skipped, {known} known to fail")
+    shutil.rmtree(runtime, ignore_errors=True)
     sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
 
 

@@ -1,5 +1,6 @@
 """The program's own page when the service cannot be reached: the window stays usable (its title bar
-works), and the chat comes back by itself once the service does.
+works), the tries in the background leave the page and the keyboard's focus on it alone (as the
+accessibility tree shows), and the chat comes back by itself once the service does.
 
 The class's program first shows the service and is closed, so the test starts the program again in
 a home that has seen the service, as a user's has.
@@ -10,7 +11,8 @@ import shutil
 import stat
 import time
 
-from harness import ProgramTestCase, Program, geometry, wait_until
+import accessibility
+from harness import ProgramTestCase, Program, geometry, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
 
@@ -66,8 +68,6 @@ class OfflinePage(ProgramTestCase):
                 wait_until(lambda: route_watchers(self.program.process.pid) >= 1, 5, "the network to be watched")
             time.sleep(1.0)
             # The title bar works on our page: a double click on the header maximises and restores.
-            # (The page is shown anew after each failed try, which can swallow a double click that
-            # falls on that moment: as a user would, the test clicks again then, at most thrice.)
             x, y = 640, 18
             self.double_click_until(x, y, lambda: geometry(self.program.window)[2] == 1600, "the window to maximise")
             time.sleep(1.0)
@@ -75,6 +75,13 @@ class OfflinePage(ProgramTestCase):
                                     "the window to restore")
             self.assertIn("(refused)", self.stderr_text())
             self.check_log_file()
+            # The keyboard's focus on the Retry button stays there across two more tries: they run in
+            # the background and leave the page as it is (it used to be shown anew at each one).
+            self.focus_retry()
+            tries = self.stderr_text().count("still out of reach")
+            wait_until(lambda: self.stderr_text().count("still out of reach") >= tries + 2, 40, "two more tries")
+            self.assertEqual(self.stderr_text().count("showing the program's own page"), 1, "the page was shown anew")
+            self.assertTrue(self.retry_focused(), "the focus left the Retry button")
         finally:
             self.fixture.drain()
             self.fixture.start_service()
@@ -84,23 +91,40 @@ class OfflinePage(ProgramTestCase):
         self.program.process.wait(timeout=15)
         self.assertEqual(self.program.process.returncode, 0)
 
+    def retry_focused(self):
+        tree = accessibility.tree(self.program.process.pid)
+        return [n for n in accessibility.find(tree, "push button", "Retry") if "focused" in n["states"]]
+
+    def focus_retry(self):
+        """Tabs to the Retry button, as a keyboard user does (past the header's controls)."""
+        xdotool("windowactivate", "--sync", self.program.window)
+        self.click(640, 700)  # the page, below its text
+        for _ in range(8):
+            xdotool("key", "Tab")
+            if wait_until(lambda: self.retry_focused() or "no", 5, "the focus to move") != "no":
+                return
+        raise AssertionError("Tab never reached the Retry button")
+
     def check_log_file(self):
         """The lines about the failed tries are in the log file a user can send, each with its time,
         in a file and folder of the user's alone."""
         folder = os.path.join(self.home, "state", "com.velmoran.chat")
         path = os.path.join(folder, "velmoran-chat.log")
-        tries = self.stderr_text().count("showing the program's own page")
-
         def lines():
             with open(path) as f:
                 return f.read().splitlines()
 
-        wait_until(lambda: sum("showing the program's own page" in line for line in lines()) >= tries, 5,
-                   "the log file to hold the failed tries")
         stamp = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ "
-        retries = [line for line in lines() if re.fullmatch(
+        # The failed load, then the tries in the background, which leave the page as it is.
+        wait_until(lambda: sum("still out of reach" in line for line in lines()) >= 1, 10,
+                   "the log file to hold the failed tries")
+        failed = [line for line in lines() if re.fullmatch(
             stamp + r"shell: the window's page did not load \(refused\); showing the program's own page", line)]
-        self.assertGreaterEqual(len(retries), 2, "\n".join(lines()))
+        self.assertGreaterEqual(len(failed), 1, "\n".join(lines()))
+        retries = [line for line in lines() if re.fullmatch(
+            stamp + r"shell: the window's page is still out of reach; the program's own page stays "
+                    r"\(next try in \d+ s\)", line)]
+        self.assertGreaterEqual(len(retries), 1, "\n".join(lines()))
         # Each of the two runs in the class's home began with its start line.
         self.assertEqual(sum(bool(re.fullmatch(stamp + r"start of Velmoran 1\.0\.0", line)) for line in lines()), 2)
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o600)

@@ -18,6 +18,8 @@ shell::Result<> setup(shell::App& app) {
   builder->fallback_page(std::string(kOfflinePage));
   // Until the page paints, the header's colour, not the engine's white or an unpainted black.
   builder->default_background(kHeaderColour);
+  // A page without the header that carries the controls gets the program's own bar instead.
+  builder->own_title_bar({std::string(kHeaderSelector), kHeaderColour, kHeaderText});
   auto window = builder->build();
   if (!window) return std::unexpected(window.error());
 

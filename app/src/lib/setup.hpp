@@ -15,6 +15,10 @@ extern const std::string_view kTitlebarScript;
 extern const std::string_view kOfflinePage;
 // The header's colour (palette.css, --vm-header): what the window shows before the page paints.
 inline constexpr shell::Rgba kHeaderColour{0x0f, 0x1d, 0x17, 255};
+// The header's text (palette.css, --vm-text): the program's own title bar is drawn in these two.
+inline constexpr shell::Rgba kHeaderText{0xe3, 0xeb, 0xe4, 255};
+// The web client's header, which the title-bar script makes the window's title bar.
+inline constexpr std::string_view kHeaderSelector = "header[role=\"banner\"]";
 
 shell::Result<> setup(shell::App& app);
 

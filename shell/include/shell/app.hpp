@@ -4,6 +4,7 @@
 // the event-loop thread (a call from another thread waits for the loop to build it).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ class Runtime;
 struct InitScript {
   std::string source;
   bool top_frame_only = true;
+};
+
+// The program's own thin title bar, drawn above the page while the window's top document (of the
+// window's own origins) has no element matching `header_selector` once it has loaded: the page's
+// header carries the window controls when it has one, this bar when it has none. `background` and
+// `text` are its colours (the header's palette).
+struct OwnTitleBar {
+  std::string header_selector;
+  Rgba background;
+  Rgba text;
 };
 
 class WindowBuilder {
@@ -37,6 +48,8 @@ class WindowBuilder {
   // and along an edge while the window grows), when the record gives no `backgroundColor`; the
   // record's own colour wins. Opaque or fully transparent only: any other alpha counts as opaque.
   WindowBuilder& default_background(Rgba colour);
+  // Gives the window the program's own title bar for pages without the header (see OwnTitleBar).
+  WindowBuilder& own_title_bar(OwnTitleBar bar);
   // Builds the window with its web view; fails when the label is in use or the platform refuses.
   Result<Window> build();
 
@@ -47,6 +60,7 @@ class WindowBuilder {
   WindowConfig config_;
   std::vector<InitScript> scripts_;
   std::string fallback_page_;
+  std::optional<OwnTitleBar> title_bar_;
 };
 
 class App {

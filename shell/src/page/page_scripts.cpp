@@ -9,6 +9,7 @@ extern const std::string_view kPageLibrary;
 extern const std::string_view kLogFacade;
 extern const std::string_view kBridge;
 extern const std::string_view kDragRegion;
+extern const std::string_view kAppBadge;
 extern const std::string_view kSystemDragRegions;
 
 namespace {
@@ -26,6 +27,9 @@ std::string bridge_script(std::string_view call_key, std::string_view transport)
 }
 
 std::string_view drag_region_script() { return kDragRegion; }
+
+std::string_view app_badge_script() { return kAppBadge;
+}
 
 std::string_view system_drag_regions_script() { return kSystemDragRegions; }
 

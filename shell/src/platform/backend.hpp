@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/policy/app_badge.hpp"
 #include "shell/app.hpp"
 #include "shell/context.hpp"
 #include "shell/error.hpp"
@@ -67,6 +68,9 @@ struct WindowSpec {
   const Context* context = nullptr;
   std::string call_key;  // this run's call key, for a transport that holds it outside the page
   std::string fallback_page;  // HTML shown when a top-level load of the window's own origin fails
+  // The program's own title bar for pages without the header (core/policy/title_bar_policy.hpp);
+  // none: the page alone carries the window's controls.
+  std::optional<OwnTitleBar> title_bar;
 };
 
 class NativeWindow {
@@ -85,6 +89,9 @@ class NativeWindow {
   virtual Result<> toggle_devtools() = 0;
   // Hands a JSON message (an event) to the page's bridge; the page parses it, it is never run.
   virtual Result<> post_message(std::string json) = 0;
+  // The badge the window's own top document set through the Badging API (core/policy/app_badge.hpp):
+  // shown with the title's count, as the backend shows that. A backend without badges refuses.
+  virtual Result<> set_app_badge(const detail::AppBadge&) { return fail("this platform shows no badge"); }
 };
 
 class Backend {

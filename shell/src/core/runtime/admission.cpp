@@ -1,5 +1,7 @@
 #include "core/runtime/admission.hpp"
 
+#include "core/policy/app_badge.hpp"
+
 namespace shell::detail {
 
 CallerOrigin classify_caller(std::string_view caller_url, const std::vector<std::string>& custom_protocols) {
@@ -31,11 +33,25 @@ Result<std::vector<CommandGrant>> admit(const AccessPolicy* policy, std::mutex& 
   // commands, both read under the policy's lock.
   std::optional<std::vector<CommandGrant>> grants;
   bool has_app_permissions = false;
-  if (policy != nullptr) {
+  std::string home_origin;
+  {
     std::lock_guard lock(policy_lock);
     const CallerLabels labels = read_labels();
-    grants = policy->lookup_grants(command, labels.window, labels.webview, origin);
-    has_app_permissions = policy->has_app_permissions();
+    home_origin = labels.home_origin;
+    if (policy != nullptr) {
+      grants = policy->lookup_grants(command, labels.window, labels.webview, origin);
+      has_app_permissions = policy->has_app_permissions();
+    }
+  }
+
+  // The badge is the window's own: its top document of the local origin or of the window's own
+  // remote page may set it, whatever the grants say; no other document may.
+  if (command == kAppBadgeCommand) {
+    const auto* remote = std::get_if<weburl::Url>(&origin);
+    if (local || (remote != nullptr && !home_origin.empty() && remote->origin() == home_origin)) {
+      return std::vector<CommandGrant>{};
+    }
+    return fail("Command " + std::string(command) + " not allowed by ACL");
   }
 
   // The bridge's own channel fetch is always admitted; an application command from a local caller

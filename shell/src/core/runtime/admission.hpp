@@ -29,6 +29,7 @@ CallerOrigin classify_caller(std::string_view caller_url, const std::vector<std:
 struct CallerLabels {
   std::string window;
   std::string webview;
+  std::string home_origin;  // the origin of the window's own remote page, if it has one
 };
 
 // Admits the call (with the grants that matched, possibly none) or refuses it with the text for

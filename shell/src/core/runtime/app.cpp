@@ -19,8 +19,13 @@ WindowBuilder& WindowBuilder::default_background(Rgba colour) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::own_title_bar(OwnTitleBar bar) {
+  title_bar_ = std::move(bar);
+  return *this;
+}
+
 Result<Window> WindowBuilder::build() {
-  return runtime_->build_window(config_, scripts_, fallback_page_);
+  return runtime_->build_window(config_, scripts_, fallback_page_, title_bar_);
 }
 
 const Config& App::config() const {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <set>
+#include "core/policy/app_badge_args.hpp"
 #include "core/runtime/admission.hpp"
 #include "core/runtime/path_text.hpp"
 #include "core/runtime/runtime.hpp"
@@ -362,7 +363,32 @@ bool event_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
 }
 
 // The bridge's channel fetch: data queued for the calling web view only.
-bool shell_group(std::string_view command, Invoke& invoke) {
+// The page's navigator.setAppBadge and clearAppBadge (admitted only from the window's own top
+// document): the badge goes to the calling window, and the call resolves once it is asked for.
+bool set_app_badge(Runtime& runtime, Invoke& invoke) {
+  auto badge = read_app_badge(parse_args(invoke));
+  if (!badge) {
+    invoke.reply().reject(badge.error().message);
+    return true;
+  }
+  std::shared_ptr<WindowState> window;
+  {
+    const auto& webview = invoke.webview().state();
+    std::lock_guard lock(webview->link_mutex);
+    window = webview->window.lock();
+  }
+  if (!window) {
+    invoke.reply().reject("the calling web view has no window");
+    return true;
+  }
+  (void)runtime.on_window(
+      window, [badge = *badge](platform::NativeWindow& native) { return native.set_app_badge(badge); });
+  resolve_json(invoke, nullptr);
+  return true;
+}
+
+bool shell_group(Runtime& runtime, std::string_view command, Invoke& invoke) {
+  if (command == "set_app_badge") return set_app_badge(runtime, invoke);
   if (command != "fetch_channel") return false;
   const Json args = parse_args(invoke);
   auto id = args.find("id");
@@ -394,7 +420,7 @@ bool dispatch_builtin(Runtime& runtime, std::string_view group, std::string_view
   if (group == "app") return app_group(runtime, command, invoke);
   if (group == "path") return path_group(command, invoke);
   if (group == "event") return event_group(runtime, command, invoke);
-  if (group == "__shell__") return shell_group(command, invoke);
+  if (group == "__shell__") return shell_group(runtime, command, invoke);
   return false;
 }
 

@@ -112,22 +112,26 @@ void Runtime::fatal(std::string message) {
 }
 
 Result<Window> Runtime::build_window(WindowConfig config, std::vector<InitScript> scripts,
-                                     std::string fallback_page) {
+                                     std::string fallback_page, std::optional<OwnTitleBar> title_bar) {
   if (backend_->on_loop_thread()) {
-    return build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page));
+    return build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page),
+                                std::move(title_bar));
   }
   auto promise = std::make_shared<std::promise<Result<Window>>>();
   auto answer = promise->get_future();
-  bool posted = backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts),
-                                fallback_page = std::move(fallback_page)]() mutable {
-    promise->set_value(build_window_on_loop(std::move(config), std::move(scripts), std::move(fallback_page)));
-  });
+  bool posted =
+      backend_->post([this, promise, config = std::move(config), scripts = std::move(scripts),
+                      fallback_page = std::move(fallback_page), title_bar = std::move(title_bar)]() mutable {
+        promise->set_value(build_window_on_loop(std::move(config), std::move(scripts),
+                                                std::move(fallback_page), std::move(title_bar)));
+      });
   if (!posted) return fail("the event loop is not running");
   return wait_for(std::move(answer));
 }
 
 Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts,
-                                             std::string fallback_page) {
+                                             std::string fallback_page,
+                                             std::optional<OwnTitleBar> title_bar) {
   {
     std::lock_guard lock(windows_mutex_);
     if (windows_.contains(config.label))
@@ -140,14 +144,19 @@ Result<Window> Runtime::build_window_on_loop(WindowConfig config, std::vector<In
   window->webview->label = config.label;
   window->webview->runtime = this;
   window->webview->window = window;
+  if (config.url.kind == WindowUrl::Kind::external) {
+    if (auto home = weburl::parse(config.url.text)) window->webview->home_origin = home->origin();
+  }
 
   platform::WindowSpec spec;
   spec.context = &context_;
   spec.call_key = call_key_;
   spec.fallback_page = std::move(fallback_page);
+  spec.title_bar = std::move(title_bar);
   // The shell's own page support first, then the global page scripts, then the application's.
   spec.init_scripts.push_back({page::bridge_script(call_key_, backend_->page_transport()), true});
   spec.init_scripts.push_back({std::string(page::drag_region_script()), true});
+  spec.init_scripts.push_back({std::string(page::app_badge_script()), true});
   if (context_.config.app.global_page_api) {
     for (const auto& script : context_.global_scripts) spec.init_scripts.push_back({script, true});
   }
@@ -317,7 +326,8 @@ void Runtime::page_call(const std::shared_ptr<WebViewState>& webview, platform::
                         custom_protocols_, [&webview] {
                           std::lock_guard lock(webview->link_mutex);
                           auto window = webview->window.lock();
-                          return CallerLabels{window ? window->label : std::string(), webview->label};
+                          return CallerLabels{window ? window->label : std::string(), webview->label,
+                                              webview->home_origin};
                         });
   if (!admitted) {
     invoke.reply().reject(std::move(admitted.error().message));

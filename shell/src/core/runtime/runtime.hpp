@@ -36,6 +36,7 @@ struct WebViewState {
   Runtime* runtime = nullptr;
   mutable std::mutex link_mutex;      // guards `window`
   std::weak_ptr<WindowState> window;  // the window created with this web view, if any
+  std::string home_origin;            // the origin of the window's own remote page (its record's URL), if any
   // Data queued for this web view's page on channels, by channel id. Guarded by link_mutex.
   std::map<std::uint64_t, std::string> channels;
 };
@@ -65,7 +66,7 @@ class Runtime {
   [[nodiscard]] const std::string& call_key() const { return call_key_; }
 
   Result<Window> build_window(WindowConfig config, std::vector<InitScript> scripts,
-                              std::string fallback_page = {});
+                              std::string fallback_page = {}, std::optional<OwnTitleBar> title_bar = {});
   std::vector<Window> windows();
 
   // Runs `op` on the loop thread with the window's native object. Fire-and-forget from other threads.
@@ -103,7 +104,7 @@ class Runtime {
  private:
   void dispatch_unguarded(Invoke& invoke);
   Result<Window> build_window_on_loop(WindowConfig config, std::vector<InitScript> scripts,
-                                      std::string fallback_page);
+                                      std::string fallback_page, std::optional<OwnTitleBar> title_bar);
   void destroy_window(const std::shared_ptr<WindowState>& window);
   void fatal(std::string message);
 

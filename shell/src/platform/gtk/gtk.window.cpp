@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "core/system/first_window_rect.hpp"
 #include "core/policy/origin_strip.hpp"
+#include "core/policy/page_keys.hpp"
+#include "core/system/first_window_rect.hpp"
+#include "platform/gtk/gtk_dialog_name.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "shell/log.hpp"
 
@@ -162,7 +164,12 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->strip_ = std::make_unique<GtkOriginStrip>(rules, detail::back_button_label(product), [raw, config] {
     raw->navigation_->load(start_url(config));
   });
+  if (spec.title_bar) {
+    self->title_bar_ = std::make_unique<GtkTitleBar>(*spec.title_bar, self->view_, window, rules,
+                                                     [raw] { raw->events_->close_requested(); });
+  }
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  if (self->title_bar_) gtk_box_pack_start(GTK_BOX(column), self->title_bar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), self->strip_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(self->view_), TRUE, TRUE, 0);
   self->overlay_ = gtk_overlay_new();
@@ -171,6 +178,11 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
 
   g_signal_connect(widget, "delete-event", G_CALLBACK(&GtkNativeWindow::on_delete), self.get());
   g_signal_connect(widget, "window-state-event", G_CALLBACK(&GtkNativeWindow::on_window_state), self.get());
+  g_signal_connect(widget, "key-press-event", G_CALLBACK(&GtkNativeWindow::on_key), self.get());
+  if (config.background_color && !config.transparent) {
+    const Rgba& c = *config.background_color;
+    self->start_background_ = GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  }
   gtk_widget_add_events(GTK_WIDGET(self->view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
   g_signal_connect(self->view_, "button-press-event", G_CALLBACK(&GtkNativeWindow::on_press), self.get());
   g_signal_connect(self->view_, "motion-notify-event", G_CALLBACK(&GtkNativeWindow::on_motion), self.get());
@@ -181,6 +193,9 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       self->view_, std::move(rules), backend,
       [raw] {
         raw->strip_->committed(raw->navigation_->committed_url());
+        if (raw->title_bar_) raw->title_bar_->committed(raw->navigation_->committed_url());
+        raw->attention_->document_committed();
+        raw->paint_background();
         raw->transport_->document_committed();
         raw->events_->document_committed();
       },
@@ -226,6 +241,7 @@ GtkNativeWindow::~GtkNativeWindow() {
   permissions_.reset();
   transport_.reset();
   navigation_.reset();
+  title_bar_.reset();
   strip_.reset();
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_ != nullptr) {
@@ -278,6 +294,45 @@ gboolean GtkNativeWindow::on_press(GtkWidget*, GdkEventButton* event, gpointer d
   return TRUE;  // the page does not see a press that resizes the window
 }
 
+gboolean GtkNativeWindow::on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  detail::PageKey key = detail::PageKey::other;
+  if (event->keyval == GDK_KEY_F5) {
+    key = detail::PageKey::f5;
+  } else if (event->keyval == GDK_KEY_F6) {
+    key = detail::PageKey::f6;
+  } else if (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R) {
+    key = detail::PageKey::r;
+  }
+  const auto others = GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK;
+  const detail::KeyAction action =
+      detail::page_key_action(key, (event->state & GDK_CONTROL_MASK) != 0,
+                              (event->state & GDK_SHIFT_MASK) != 0, (event->state & others) != 0);
+  if (action == detail::KeyAction::none) return FALSE;
+  if (action == detail::KeyAction::switch_focus) {
+    // Between the page and the program's own bar, while it shows; otherwise the key is the page's.
+    if (!self->title_bar_ || !self->title_bar_->shown()) return FALSE;
+    if (self->title_bar_->has_focus()) {
+      gtk_widget_grab_focus(GTK_WIDGET(self->view_));
+      return TRUE;
+    }
+    return self->title_bar_->take_focus() ? TRUE : FALSE;
+  }
+  const bool bypass = action == detail::KeyAction::reload_bypassing_cache;
+  log::write(bypass ? "shell: reloading the window's page without the cache (a key of the user's)"
+                    : "shell: reloading the window's page (a key of the user's)");
+  self->navigation_->reload(bypass);
+  return TRUE;
+}
+
+void GtkNativeWindow::paint_background() {
+  if (!start_background_) return;  // the engine's own ground throughout
+  static const GdkRGBA kWhite{1.0, 1.0, 1.0, 1.0};
+  const bool own = detail::page_background(navigation_->rules(), navigation_->committed_url()) ==
+                   detail::PageBackground::start_colour;
+  webkit_web_view_set_background_color(view_, own ? &*start_background_ : &kWhite);
+}
+
 gboolean GtkNativeWindow::on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   auto edge = self->edge_at(event->x, event->y);
@@ -304,6 +359,7 @@ void GtkNativeWindow::on_crash(WebKitWebView*, WebKitWebProcessTerminationReason
                                              GTK_BUTTONS_OK, "The page stopped working twice in a row.");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
                                            "Close the window and start the program again.");
+  name_dialog(dialog, "The page stopped working");
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
@@ -442,6 +498,11 @@ Result<> GtkNativeWindow::post_message(std::string json) {
                              nlohmann::json(json).dump() + ");";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+Result<> GtkNativeWindow::set_app_badge(const detail::AppBadge& badge) {
+  attention_->set_app_badge(badge);
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include "platform/backend.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
+#include "platform/gtk/gtk_title_bar.hpp"
 #include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_context_menu.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
@@ -43,6 +44,7 @@ class GtkNativeWindow final : public NativeWindow {
   Result<std::pair<double, double>> cursor_position() override;
   Result<> toggle_devtools() override;
   Result<> post_message(std::string json) override;
+  Result<> set_app_badge(const detail::AppBadge& badge) override;
 
  private:
   GtkNativeWindow(WindowEvents& events, Backend& backend) : events_(&events), backend_(&backend) {}
@@ -51,6 +53,11 @@ class GtkNativeWindow final : public NativeWindow {
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  // F5 and Ctrl+R reload the page before the page sees the key (core/policy/page_keys.hpp).
+  static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self);
+  // The web view's ground for the document now committed: the start colour for the program's own
+  // pages, the engine's white for the others.
+  void paint_background();
   static void on_crash(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   // The window edge under a point of the web view, for resizing a window without decorations.
   std::optional<GdkWindowEdge> edge_at(double x, double y) const;
@@ -65,8 +72,10 @@ class GtkNativeWindow final : public NativeWindow {
   bool maximized_ = false;
   bool minimized_ = false;
   bool fullscreen_ = false;
+  std::optional<GdkRGBA> start_background_;  // the record's (or the program's) colour, if it set one
   GtkWidget* overlay_ = nullptr;  // over the strip and the page: the program's own notices
   std::unique_ptr<GtkOriginStrip> strip_;
+  std::unique_ptr<GtkTitleBar> title_bar_;  // none when the program has no bar of its own
   std::unique_ptr<WkgNavigation> navigation_;
   std::unique_ptr<WkgTransport> transport_;
   std::unique_ptr<WkgPermissions> permissions_;

@@ -1,6 +1,5 @@
 #include "platform/gtk/wkg_attention.hpp"
 
-#include "core/policy/unread_count.hpp"
 #include "platform/gtk/gtk_activation.hpp"
 
 namespace shell::platform::gtk {
@@ -23,13 +22,22 @@ WkgAttention::~WkgAttention() {
 void WkgAttention::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<WkgAttention*>(data);
   const char* title = webkit_web_view_get_title(view);
-  const int unread = detail::unread_count(title != nullptr ? title : "");
-  const bool rose = unread > self->unread_;
-  self->unread_ = unread;
-  self->launcher_->set_count(unread);
-  if (rose && !self->focused()) {
-    request_attention(self->window_, true);
-    self->launcher_->set_urgent(true);
+  self->show(self->badge_.title(title != nullptr ? title : ""));
+}
+
+void WkgAttention::set_app_badge(const detail::AppBadge& badge) {
+  show(badge_.set(badge));
+}
+
+void WkgAttention::document_committed() {
+  show(badge_.document_committed());
+}
+
+void WkgAttention::show(bool rose) {
+  launcher_->set_count(badge_.count());
+  if (rose && !focused()) {
+    request_attention(window_, true);
+    launcher_->set_urgent(true);
   }
 }
 

@@ -9,10 +9,11 @@
 
 #include <libsoup/soup.h>
 
-#include "core/policy/download_names.hpp"
 #include "core/log/page_log.hpp"
+#include "core/policy/download_names.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_activation.hpp"
+#include "platform/gtk/gtk_dialog_name.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "shell/log.hpp"
 
@@ -224,7 +225,7 @@ void WkgDownloads::ask(const std::string& document, const std::string& origin) {
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Don't Allow", GTK_RESPONSE_NO, "_Allow", GTK_RESPONSE_YES,
                          nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
-  gtk_window_set_title(GTK_WINDOW(dialog), "Save several files?");
+  name_dialog(dialog, "Save several files?");
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
         auto* question = static_cast<Question*>(data);

@@ -101,6 +101,11 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
   // Said once the page is on its way and the network is watched, so whoever reads the line finds both.
   log::write(std::string("shell: the window's page did not load (") + reason +
              "); showing the program's own page");
+  plan_retry();
+  return true;
+}
+
+void WkgNavigation::plan_retry() {
   cancel_retry();
   retry_source_ = g_timeout_add_seconds(
       static_cast<guint>(retry_delay_s_),
@@ -111,7 +116,6 @@ bool WkgNavigation::show_fallback(const std::string& url, const char* reason) {
         return G_SOURCE_REMOVE;
       },
       this);
-  return true;
 }
 
 void WkgNavigation::watch_network() {
@@ -124,6 +128,11 @@ void WkgNavigation::watch_network() {
 }
 
 void WkgNavigation::cancel_retry() {
+  if (probe_ != nullptr) {
+    g_cancellable_cancel(probe_);  // its answer comes as cancelled, and touches nothing here
+    g_object_unref(probe_);
+    probe_ = nullptr;
+  }
   if (retry_source_ == 0) return;
   g_source_remove(retry_source_);
   retry_source_ = 0;
@@ -131,7 +140,70 @@ void WkgNavigation::cancel_retry() {
 
 void WkgNavigation::retry() {
   if (failed_url_.empty()) return;
-  load(failed_url_);
+  // Off the fallback page (the engine's own error page, say) there is nothing to keep: load again.
+  if (!committed_.starts_with(rules_.local_scheme + ":")) {
+    load(failed_url_);
+    return;
+  }
+  if (probe_ != nullptr) return;
+  // First a connection of our own to the service (through the system's proxy, with the same
+  // certificate check as the engine's): the fallback page is left as it is until the service can
+  // be reached, and only then is the window's page loaded.
+  GSocketClient* client = g_socket_client_new();
+  g_socket_client_set_timeout(client, 15);
+  if (failed_url_.starts_with("https:")) g_socket_client_set_tls(client, TRUE);
+#ifdef SHELL_TEST_TRUSTED_CERT
+  // Test builds only: the fixture's certificate, which the engine trusts for its one host too.
+  g_signal_connect(client, "event",
+                   G_CALLBACK(+[](GSocketClient*, GSocketClientEvent event, GSocketConnectable*,
+                                  GIOStream* connection, gpointer) {
+                     if (event != G_SOCKET_CLIENT_TLS_HANDSHAKING || !G_IS_TLS_CONNECTION(connection)) return;
+                     g_signal_connect(connection, "accept-certificate",
+                                      G_CALLBACK(+[](GTlsConnection*, GTlsCertificate* peer,
+                                                     GTlsCertificateFlags, gpointer) -> gboolean {
+                                        GTlsCertificate* trusted =
+                                            g_tls_certificate_new_from_file(SHELL_TEST_TRUSTED_CERT, nullptr);
+                                        const bool same =
+                                            trusted != nullptr && g_tls_certificate_is_same(trusted, peer);
+                                        if (trusted != nullptr) g_object_unref(trusted);
+                                        return same ? TRUE : FALSE;
+                                      }),
+                                      nullptr);
+                   }),
+                   nullptr);
+#endif
+  probe_ = g_cancellable_new();
+  g_socket_client_connect_to_uri_async(client, failed_url_.c_str(), 443, probe_, &WkgNavigation::on_probed,
+                                       this);
+  g_object_unref(client);
+}
+
+void WkgNavigation::on_probed(GObject* client, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GSocketConnection* connection =
+      g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(client), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);  // cancelled with its navigation (or the window): `data` may be gone
+    return;
+  }
+  auto* self = static_cast<WkgNavigation*>(data);
+  g_clear_object(&self->probe_);
+  const bool answered = connection != nullptr;
+  if (connection != nullptr) {
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    g_object_unref(connection);
+  }
+  if (error != nullptr) g_error_free(error);
+  if (self->failed_url_.empty()) return;
+  if (answered) {
+    log::write("shell: the service can be reached again; loading the window's page");
+    self->load(self->failed_url_);
+    return;
+  }
+  self->retry_delay_s_ = detail::next_retry_delay_s(self->retry_delay_s_);
+  log::write("shell: the window's page is still out of reach; the program's own page stays (next try in " +
+             std::to_string(self->retry_delay_s_) + " s)");
+  self->plan_retry();
 }
 
 void WkgNavigation::load(const std::string& url) {
@@ -139,10 +211,19 @@ void WkgNavigation::load(const std::string& url) {
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
-void WkgNavigation::reload() {
+void WkgNavigation::reload(bool bypass_cache) {
+  if (!failed_url_.empty()) {
+    cancel_retry();
+    load(failed_url_);
+    return;
+  }
   const char* current = webkit_web_view_get_uri(view_);
   program_load_ = normalised(current != nullptr ? current : "");
-  webkit_web_view_reload(view_);
+  if (bypass_cache) {
+    webkit_web_view_reload_bypass_cache(view_);
+  } else {
+    webkit_web_view_reload(view_);
+  }
 }
 
 void WkgNavigation::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {

@@ -1,3 +1,4 @@
+#include "platform/gtk/gtk_dialog_name.hpp"
 #include "platform/gtk/wkg_permissions.hpp"
 
 #include "weburl/url.hpp"
@@ -66,6 +67,7 @@ void WkgPermissions::ask(WebKitPermissionRequest* request, const std::string& or
         gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT,
                                nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+        name_dialog(dialog, "Microphone and camera");
         allow = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
         gtk_widget_destroy(dialog);
         if (alive.lock()) media_answers_[origin] = allow;

@@ -28,6 +28,9 @@ class WkgNavigation {
  public:
   // `fallback_page`: HTML shown at the local origin when a top-level load of the home origin fails
   // (empty: the engine's error page); the load is then retried, sooner when the network comes back.
+  // A retry first connects to the service in the background (a connection of its own, which the
+  // page does not see), and loads the page only once the service can be reached: the fallback page
+  // stays as it is meanwhile, with the keyboard's focus and a screen reader's place.
   WkgNavigation(WebKitWebView* view, detail::NavigationRules rules, Backend& backend,
                 std::function<void()> on_commit, std::string fallback_page = {});
   ~WkgNavigation();
@@ -45,7 +48,9 @@ class WkgNavigation {
   // The program's own loads of the top frame (its start page, the way back, a reload after a crash):
   // known as the program's, whatever the page shows.
   void load(const std::string& url);
-  void reload();
+  // Reloads the page (from the network alone with `bypass_cache`); on the fallback page, tries the
+  // page that failed again at once.
+  void reload(bool bypass_cache = false);
 
  private:
   struct Asked {
@@ -70,6 +75,9 @@ class WkgNavigation {
   // Shows the fallback page for a failed load of `url`, and plans the next try.
   bool show_fallback(const std::string& url, const char* reason);
   void retry();
+  // Plans the next retry after the current wait.
+  void plan_retry();
+  static void on_probed(GObject* client, GAsyncResult* result, gpointer self);
   void cancel_retry();
   // Retries at once when the network comes back (connected at the first fallback, then kept).
   void watch_network();
@@ -96,6 +104,7 @@ class WkgNavigation {
   std::string fallback_page_;
   std::string failed_url_;  // the home address whose load failed, while the fallback shows
   guint retry_source_ = 0;
+  GCancellable* probe_ = nullptr;  // the background connection to the service, while it is made
   int retry_delay_s_ = 0;  // the next wait: 2 s, doubling to 60 s
   gulong network_handler_ = 0;
   detail::NewWindowLimiter new_windows_;

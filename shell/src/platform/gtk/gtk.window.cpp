@@ -182,13 +182,18 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       [raw] {
         raw->strip_->committed(raw->navigation_->committed_url());
         raw->transport_->document_committed();
+        raw->asker_->document_committed();
+        raw->dialogs_->document_committed();
         raw->events_->document_committed();
       },
       spec.fallback_page);
   self->transport_ = std::make_unique<WkgTransport>(
       webkit_web_view_get_user_content_manager(self->view_), spec.call_key, events, backend,
       [raw] { return raw->navigation_->committed_url(); }, raw->navigation_->rules());
+  self->asker_ = std::make_unique<WkgAsker>(webkit_web_view_get_user_content_manager(self->view_),
+                                            raw->navigation_->rules());
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
+  self->dialogs_ = std::make_unique<WkgDialogs>(self->view_, window, *self->navigation_, *self->asker_);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher, raw->navigation_->rules());
   self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher);
@@ -219,7 +224,9 @@ GtkNativeWindow::~GtkNativeWindow() {
   popups_.reset();  // the popups close with the window
   attention_.reset();
   downloads_.reset();
+  dialogs_.reset();
   permissions_.reset();
+  asker_.reset();
   transport_.reset();
   navigation_.reset();
   strip_.reset();

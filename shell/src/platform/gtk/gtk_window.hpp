@@ -12,8 +12,10 @@
 #include "platform/backend.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
+#include "platform/gtk/wkg_asker.hpp"
 #include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_context_menu.hpp"
+#include "platform/gtk/wkg_dialogs.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "platform/gtk/wkg_fullscreen.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
@@ -68,7 +70,9 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<GtkOriginStrip> strip_;
   std::unique_ptr<WkgNavigation> navigation_;
   std::unique_ptr<WkgTransport> transport_;
+  std::unique_ptr<WkgAsker> asker_;
   std::unique_ptr<WkgPermissions> permissions_;
+  std::unique_ptr<WkgDialogs> dialogs_;
   std::unique_ptr<WkgDownloads> downloads_;
   std::unique_ptr<WkgAttention> attention_;
   std::unique_ptr<WkgPopups> popups_;

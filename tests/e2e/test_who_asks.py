@@ -1,0 +1,65 @@
+"""Who asks: the window's page and the frames in it are told apart when they raise dialogs, ask for
+the microphone or print, whatever the engine tells the program. A frame of another origin that the
+service allowed the microphone (allow="microphone") never gets it on the service's answer; its
+alerts, confirms and prompts are answered as dismissed and its print() does nothing; the page's own
+dialogs name its origin, leave the window usable, and from the third within 10 s offer to stop. The
+page's notifications reach the desktop as plain text, and a service worker's are shown too, their
+click bringing the window forward.
+"""
+import subprocess
+import time
+
+from harness import ProgramTestCase, wait_until, xdotool
+from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
+
+
+def windows_named(pattern):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], capture_output=True,
+                          text=True).stdout.split()
+
+
+def press_in(window, keys):
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, capture_output=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+
+
+class WhoAsks(ProgramTestCase):
+    def service(self):
+        return f"https://127.0.0.1:{self.port}"
+
+    def open_asks_page(self):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"{self.service()}/asks.html")
+        self.fixture.wait_for("asks-ready", 20)
+        self.fixture.wait_for("frame-ready", 20)
+
+    def test_a_foreign_frames_dialogs_and_print_are_answered_as_dismissed(self):
+        self.open_asks_page()
+        self.fixture.act(action="frame", what="dialogs")
+        # The page sees what a dismissed dialog answers; no dialog was on screen.
+        self.assertEqual(self.fixture.wait_for("frame-dialogs", 15), {"confirm": False, "prompt": None})
+        self.assertEqual(windows_named(" says$"), [])
+        self.fixture.act(action="frame", what="print")
+        self.fixture.wait_for("frame-printed", 15)
+        time.sleep(1.0)
+        self.assertEqual(windows_named("^Print"), [])
+        self.assertIn("dismissed an alert that a frame or a page of another origin raised", self.stderr_text())
+
+    def test_the_pages_own_dialogs_name_it_leave_the_window_usable_and_offer_to_stop(self):
+        self.open_asks_page()
+        self.fixture.act(action="alerts", count=5)
+        seen = []
+        for number in (1, 2, 3):
+            # Each answer lets the page's loop raise the next at once: a dialog not seen before.
+            shown = wait_until(lambda: [w for w in windows_named(" says$") if w not in seen], 15,
+                               f"the page's dialog {number}")
+            seen.append(shown[0])
+            self.assertEqual(xdotool("getwindowname", shown[0]), f"{self.service()} says")
+            state = subprocess.run(["xprop", "-id", shown[0], "_NET_WM_STATE"], capture_output=True, text=True).stdout
+            self.assertNotIn("MODAL", state)
+            # The third within 10 s carries the offer; taking it dismisses this one and the rest.
+            press_in(shown[0], ["Return"] if number < 3 else ["alt+s"])
+        self.assertEqual(self.fixture.wait_for("alerts-done", 15), {"answers": [True, True, False, False, False]})
+        self.assertEqual(windows_named(" says$"), [])
+

@@ -34,6 +34,25 @@ class WhoAsks(ProgramTestCase):
         self.fixture.wait_for("asks-ready", 20)
         self.fixture.wait_for("frame-ready", 20)
 
+    def test_a_foreign_frame_gets_no_microphone_on_the_services_answer(self):
+        self.open_asks_page()
+        # The service asks: the question names the service's origin; the user allows it.
+        self.fixture.act(action="top-media")
+        shown = wait_until(lambda: windows_named("^Microphone and camera"), 15, "the question")
+        self.assertIn(self.service(), xdotool("getwindowname", shown[0]))
+        press_in(shown[0], ["alt+a"])
+        self.assertEqual(self.fixture.wait_for("top-media", 15), {"result": "granted"})
+        # The foreign frame asks next, with the service's allow="microphone": refused, and no
+        # question in the service's name (the engine does not say who asks; a frame is no one known).
+        self.fixture.act(action="frame", what="media")
+        frame = self.fixture.wait_for("frame-media", 15)
+        self.assertEqual(frame["result"], "refused: NotAllowedError")
+        self.assertEqual(windows_named("^Microphone and camera"), [])
+        # The service itself, asked again, keeps its answer without a question.
+        self.fixture.drain()
+        self.fixture.act(action="top-media")
+        self.assertEqual(self.fixture.wait_for("top-media", 15), {"result": "granted"})
+
     def test_a_foreign_frames_dialogs_and_print_are_answered_as_dismissed(self):
         self.open_asks_page()
         self.fixture.act(action="frame", what="dialogs")

@@ -192,7 +192,8 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       [raw] { return raw->navigation_->committed_url(); }, raw->navigation_->rules());
   self->asker_ = std::make_unique<WkgAsker>(webkit_web_view_get_user_content_manager(self->view_),
                                             raw->navigation_->rules());
-  self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
+  self->permissions_ =
+      std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, *self->asker_, backend);
   self->dialogs_ = std::make_unique<WkgDialogs>(self->view_, window, *self->navigation_, *self->asker_);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher, raw->navigation_->rules());

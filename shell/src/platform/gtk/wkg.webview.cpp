@@ -240,6 +240,10 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
   const bool devtools_default = true;
 #endif
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(devtools_default));
+#ifdef SHELL_TEST_TRUSTED_CERT
+  // Test builds only: a machine without a microphone still has one for the tests to ask for.
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+#endif
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   if (config.background_color || config.transparent) {
     GdkRGBA color{0, 0, 0, 0};

@@ -82,3 +82,18 @@ class WhoAsks(ProgramTestCase):
         self.assertEqual(self.fixture.wait_for("alerts-done", 15), {"answers": [True, True, False, False, False]})
         self.assertEqual(windows_named(" says$"), [])
 
+    def test_the_pages_notifications_reach_the_desktop_as_plain_text(self):
+        self.goto_service_page()
+        title = "<b>Mallory</b> \u202egnp.exe"
+        body = '<a href="https://evil.example/">open</a> <img src="file:///etc/passwd"> <b>bold</b>\u202etxt.exe'
+        self.fixture.act(action="notify", title=title, body=body)
+        self.fixture.wait_for("notified", 10)
+        shown = wait_until(lambda: [n for n in self.bus.notifications() if "Mallory" in n["summary"]], 10,
+                           "the page's notification")
+        self.assertEqual(shown[-1]["summary"], "<b>Mallory</b> gnp.exe")
+        self.assertEqual(shown[-1]["body"], "&lt;a href=&quot;https://evil.example/&quot;&gt;open&lt;/a&gt; "
+                                            "&lt;img src=&quot;file:///etc/passwd&quot;&gt; &lt;b&gt;bold&lt;/b&gt;txt.exe")
+        # Its click still reaches the page.
+        self.bus.invoke(shown[-1]["id"], "default")
+        self.fixture.wait_for("notification-clicked", 10)
+

@@ -134,6 +134,10 @@ void DesktopNotifications::close(Key key) {
                          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
+void DesktopNotifications::when_closed(Key key, std::function<void()> closed) {
+  if (auto found = shown_.find(key); found != shown_.end()) found->second.closed = std::move(closed);
+}
+
 void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                      const gchar* signal, GVariant* parameters, gpointer data) {
   auto* self = static_cast<DesktopNotifications*>(data);
@@ -157,8 +161,13 @@ void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar
     guint32 id = 0;
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    std::erase_if(self->shown_,
-                  [id](const auto& entry) { return entry.second.id == id && !entry.second.waiting; });
+    std::vector<std::function<void()>> told;
+    std::erase_if(self->shown_, [id, &told](const auto& entry) {
+      if (entry.second.id != id || entry.second.waiting) return false;
+      if (entry.second.closed) told.push_back(entry.second.closed);
+      return true;
+    });
+    for (auto& closed : told) closed();  // each may show or close notifications
   }
 }
 

@@ -42,6 +42,9 @@ class DesktopNotifications {
            std::vector<Action> actions, Key replaces = 0);
   // Takes a notification off the desktop.
   void close(Key key);
+  // Runs `closed` when the desktop closes the notification (the user or its timeout), not when
+  // close() does.
+  void when_closed(Key key, std::function<void()> closed);
 
   // The protocol's body markup for plain `text`: &, < and > (and quotes) escaped.
   static std::string body_markup(const std::string& text);
@@ -59,6 +62,7 @@ class DesktopNotifications {
     std::optional<Content> pending;  // the latest update asked for while waiting
     bool closing = false;            // closed while waiting
     std::vector<Action> actions;
+    std::function<void()> closed;
   };
 
   bool connect();

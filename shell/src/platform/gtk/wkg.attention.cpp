@@ -1,17 +1,25 @@
 #include "platform/gtk/wkg_attention.hpp"
 
+#include "core/policy/notification_policy.hpp"
 #include "core/policy/unread_count.hpp"
 
 namespace shell::platform::gtk {
 
-WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher)
-    : view_(view), window_(window), launcher_(&launcher) {
+WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher,
+                           DesktopNotifications& notifications)
+    : view_(view), window_(window), launcher_(&launcher), notifications_(&notifications) {
   g_signal_connect(view, "notify::title", G_CALLBACK(&WkgAttention::on_title), this);
   g_signal_connect(view, "show-notification", G_CALLBACK(&WkgAttention::on_show_notification), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(&WkgAttention::on_focus_in), this);
 }
 
 WkgAttention::~WkgAttention() {
+  *alive_ = false;
+  for (auto& [notification, key] : shown_) {
+    g_signal_handlers_disconnect_by_data(notification, this);
+    notifications_->close(key);
+    g_object_unref(notification);
+  }
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   launcher_->set_count(0);
@@ -34,11 +42,47 @@ gboolean WkgAttention::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 gboolean WkgAttention::on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer data) {
-  // The engine shows it; a click on it (which the engine reports) brings the window forward, for
-  // as long as the window exists.
+  auto* self = static_cast<WkgAttention*>(data);
+  // Shown by the program, as text: the engine would hand the page's title and body to the
+  // notification server as they are, and servers read the body as markup (links, images).
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  const std::string summary =
+      detail::notification_text(title != nullptr ? title : "", detail::kNotificationTitleChars, false);
+  const std::string text =
+      detail::notification_text(body != nullptr ? body : "", detail::kNotificationBodyChars, true);
+  if (auto again = self->shown_.find(notification); again != self->shown_.end()) {
+    self->notifications_->show(summary, text, "im.received", {}, again->second);
+    return TRUE;
+  }
+  std::weak_ptr<bool> alive = self->alive_;
+  // A click tells the page (whose "clicked" brings the window forward, below).
+  DesktopNotifications::Action open{"default", "Open", [alive, notification] {
+                                      if (alive.lock()) webkit_notification_clicked(notification);
+                                    }};
+  g_object_ref(notification);
+  const DesktopNotifications::Key key = self->notifications_->show(summary, text, "im.received", {open});
+  self->shown_[notification] = key;
+  self->notifications_->when_closed(key, [alive, self, notification] {
+    if (!alive.lock()) return;
+    // Closed on the desktop: the page hears of it as from the engine's own notifications.
+    webkit_notification_close(notification);
+  });
   g_signal_connect_object(notification, "clicked", G_CALLBACK(&WkgAttention::on_notification_clicked),
-                          static_cast<WkgAttention*>(data)->window_, G_CONNECT_DEFAULT);
-  return FALSE;
+                          self->window_, G_CONNECT_DEFAULT);
+  g_signal_connect(notification, "closed", G_CALLBACK(&WkgAttention::on_notification_closed), self);
+  return TRUE;
+}
+
+void WkgAttention::on_notification_closed(WebKitNotification* notification, gpointer data) {
+  auto* self = static_cast<WkgAttention*>(data);
+  auto found = self->shown_.find(notification);
+  if (found == self->shown_.end()) return;
+  const DesktopNotifications::Key key = found->second;
+  self->shown_.erase(found);
+  g_signal_handlers_disconnect_by_data(notification, self);
+  self->notifications_->close(key);  // nothing when the desktop closed it itself
+  g_object_unref(notification);
 }
 
 void WkgAttention::on_notification_clicked(WebKitNotification*, gpointer window) {

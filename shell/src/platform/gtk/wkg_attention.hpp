@@ -1,20 +1,27 @@
 // Attention for unread messages on Linux: the unread count the page shows in its document title
 // (core/policy/unread_count.hpp) is the badge on the program's launcher entry, and asks for the user's
 // attention through the window's urgency hint when it rises while the window is not focused;
-// focusing the window clears the hint. The window's title stays the program's own. A click on one
-// of the page's notifications brings the window to the front.
+// focusing the window clears the hint. The window's title stays the program's own. The page's
+// notifications are shown by the program itself, as plain text (core/policy/notification_policy.hpp),
+// not by the engine; a click on one tells the page and brings the window to the front, and its
+// closing by either side is told to the other.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
+#include <memory>
+
 #include "platform/gtk/gtk_launcher_entry.hpp"
+#include "platform/gtk/gtk_notifications.hpp"
 
 namespace shell::platform::gtk {
 
 class WkgAttention {
  public:
-  WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher);
+  WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher,
+               DesktopNotifications& notifications);
   ~WkgAttention();
   WkgAttention(const WkgAttention&) = delete;
   WkgAttention& operator=(const WkgAttention&) = delete;
@@ -24,11 +31,16 @@ class WkgAttention {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
   static void on_notification_clicked(WebKitNotification*, gpointer window);
+  static void on_notification_closed(WebKitNotification* notification, gpointer self);
 
   WebKitWebView* view_;
   GtkWindow* window_;
   LauncherEntry* launcher_;
+  DesktopNotifications* notifications_;
   int unread_ = 0;
+  // The page's notifications on the desktop (a reference held on each), by the desktop's key.
+  std::map<WebKitNotification*, DesktopNotifications::Key> shown_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace shell::platform::gtk

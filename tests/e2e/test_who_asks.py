@@ -97,3 +97,18 @@ class WhoAsks(ProgramTestCase):
         self.bus.invoke(shown[-1]["id"], "default")
         self.fixture.wait_for("notification-clicked", 10)
 
+    def test_a_service_workers_notification_is_shown_and_its_click_brings_the_window_forward(self):
+        self.open_asks_page()
+        other = self.another_window_in_front()
+        try:
+            self.fixture.act(action="worker-notify", title="From the worker", body="a <i>new</i> message")
+            self.assertEqual(self.fixture.wait_for("worker-notified", 20), {})
+            shown = wait_until(lambda: self.bus.notifications("From the worker"), 10, "the worker's notification")
+            self.assertEqual(shown[-1]["body"], "a &lt;i&gt;new&lt;/i&gt; message")  # text, as the page's
+            self.assertNotEqual(xdotool("getactivewindow"), self.program.window)
+            self.bus.invoke(shown[-1]["id"], "default")
+            self.fixture.wait_for("worker-clicked", 10)
+            wait_until(lambda: xdotool("getactivewindow") == self.program.window, 10, "the window to come forward")
+        finally:
+            other.kill()
+            other.wait()

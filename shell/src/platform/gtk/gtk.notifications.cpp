@@ -3,6 +3,7 @@
 
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
+#include "platform/gtk/gtk_engine_notifications.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 #include "platform/gtk/gtk_session_bus.hpp"
 #include "shell/log.hpp"
@@ -79,6 +80,7 @@ void DesktopNotifications::send(Key key, Content content) {
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(desktop_entry_.c_str()));
   g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(content.category.c_str()));
+  g_variant_builder_add(&hints, "{sv}", EngineNotifications::kOwnHint, g_variant_new_boolean(TRUE));
   shown.waiting = true;
   shown.actions = std::move(content.actions);
   const std::string body = body_markup(content.body);

@@ -2,12 +2,17 @@
 
 #include "core/policy/notification_policy.hpp"
 #include "core/policy/unread_count.hpp"
+#include "platform/gtk/gtk_engine_notifications.hpp"
+#include "platform/gtk/gtk_session_bus.hpp"
 
 namespace shell::platform::gtk {
 
 WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher,
                            DesktopNotifications& notifications)
     : view_(view), window_(window), launcher_(&launcher), notifications_(&notifications) {
+  // A service worker's notifications are the engine's own: a click on one brings this window forward.
+  EngineNotifications::watch(session_bus());
+  EngineNotifications::on_click([window] { gtk_window_present_with_time(window, GDK_CURRENT_TIME); });
   g_signal_connect(view, "notify::title", G_CALLBACK(&WkgAttention::on_title), this);
   g_signal_connect(view, "show-notification", G_CALLBACK(&WkgAttention::on_show_notification), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(&WkgAttention::on_focus_in), this);
@@ -15,6 +20,7 @@ WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry
 
 WkgAttention::~WkgAttention() {
   *alive_ = false;
+  EngineNotifications::on_click({});
   for (auto& [notification, key] : shown_) {
     g_signal_handlers_disconnect_by_data(notification, this);
     notifications_->close(key);

@@ -97,6 +97,17 @@ class WhoAsks(ProgramTestCase):
         self.bus.invoke(shown[-1]["id"], "default")
         self.fixture.wait_for("notification-clicked", 10)
 
+    def test_the_pages_notifications_carry_its_icon_of_its_own_origin(self):
+        self.open_asks_page()
+        # The engine loads the page's icon after the page: asked again until it has it.
+        def with_icon():
+            self.fixture.act(action="notify", title="With the page's icon", body="")
+            time.sleep(0.5)
+            return [n for n in self.bus.notifications("With the page's icon") if "image-data" in n["hints"]]
+        shown = wait_until(with_icon, 15, "a notification with the page's icon")
+        self.assertTrue(shown[-1]["hints"]["image-data"].startswith("(16, 16, 64, true, 8, 4, "),
+                        shown[-1]["hints"]["image-data"][:40])
+
     def test_a_service_workers_notification_is_shown_and_its_click_brings_the_window_forward(self):
         self.open_asks_page()
         other = self.another_window_in_front()

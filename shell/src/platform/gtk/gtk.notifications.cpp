@@ -51,7 +51,7 @@ bool DesktopNotifications::connect() {
 
 DesktopNotifications::Key DesktopNotifications::show(const std::string& summary, const std::string& body,
                                                      const std::string& category, std::vector<Action> actions,
-                                                     Key replaces) {
+                                                     Key replaces, std::optional<Image> image) {
   if (!connect()) return 0;
   Key key = replaces;
   if (key == 0 || !shown_.contains(key)) {
@@ -59,7 +59,7 @@ DesktopNotifications::Key DesktopNotifications::show(const std::string& summary,
     if (shown_.size() >= kKeptNotifications) shown_.erase(shown_.begin());
     shown_[key] = Shown{};
   }
-  send(key, Content{summary, body, category, std::move(actions)});
+  send(key, Content{summary, body, category, std::move(actions), std::move(image)});
   return key;
 }
 
@@ -81,6 +81,13 @@ void DesktopNotifications::send(Key key, Content content) {
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(desktop_entry_.c_str()));
   g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(content.category.c_str()));
   g_variant_builder_add(&hints, "{sv}", EngineNotifications::kOwnHint, g_variant_new_boolean(TRUE));
+  if (const auto& image = content.image; image && !image->bytes.empty()) {
+    GVariant* bytes =
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image->bytes.data(), image->bytes.size(), 1);
+    g_variant_builder_add(&hints, "{sv}", "image-data",
+                          g_variant_new("(iiibii@ay)", image->width, image->height, image->rowstride,
+                                        image->has_alpha, 8, image->has_alpha ? 4 : 3, bytes));
+  }
   shown.waiting = true;
   shown.actions = std::move(content.actions);
   const std::string body = body_markup(content.body);

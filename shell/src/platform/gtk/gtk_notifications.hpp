@@ -27,6 +27,15 @@ class DesktopNotifications {
   };
   // Names one notification of ours for its updates; 0 is none.
   using Key = std::uint64_t;
+  // An image shown with a notification, as the protocol's image-data hint takes it: rows of RGB(A)
+  // bytes, 8 bits a sample.
+  struct Image {
+    int width = 0;
+    int height = 0;
+    int rowstride = 0;
+    bool has_alpha = false;
+    std::vector<std::uint8_t> bytes;
+  };
 
   // `app_name` is shown with each notification; `desktop_entry` names the program's desktop file
   // (without ".desktop"), from which the desktop takes its icon.
@@ -39,7 +48,7 @@ class DesktopNotifications {
   // one is gone); returns its key. `category` is one of the notification categories desktops know,
   // such as "transfer.complete". `body` is plain text.
   Key show(const std::string& summary, const std::string& body, const std::string& category,
-           std::vector<Action> actions, Key replaces = 0);
+           std::vector<Action> actions, Key replaces = 0, std::optional<Image> image = std::nullopt);
   // Takes a notification off the desktop.
   void close(Key key);
   // Runs `closed` when the desktop closes the notification (the user or its timeout), not when
@@ -55,6 +64,7 @@ class DesktopNotifications {
     std::string body;
     std::string category;
     std::vector<Action> actions;
+    std::optional<Image> image;
   };
   struct Shown {
     guint32 id = 0;                  // the service's, once its answer is in

@@ -8,8 +8,14 @@
 namespace shell::platform::gtk {
 
 WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher,
-                           DesktopNotifications& notifications)
-    : view_(view), window_(window), launcher_(&launcher), notifications_(&notifications) {
+                           DesktopNotifications& notifications, const detail::NavigationRules& rules,
+                           std::function<std::string()> committed_url)
+    : view_(view),
+      window_(window),
+      launcher_(&launcher),
+      notifications_(&notifications),
+      rules_(&rules),
+      committed_url_(std::move(committed_url)) {
   // A service worker's notifications are the engine's own: a click on one brings this window forward.
   EngineNotifications::watch(session_bus());
   EngineNotifications::on_click([window] { gtk_window_present_with_time(window, GDK_CURRENT_TIME); });
@@ -67,7 +73,8 @@ gboolean WkgAttention::on_show_notification(WebKitWebView*, WebKitNotification* 
                                       if (alive.lock()) webkit_notification_clicked(notification);
                                     }};
   g_object_ref(notification);
-  const DesktopNotifications::Key key = self->notifications_->show(summary, text, "im.received", {open});
+  const DesktopNotifications::Key key =
+      self->notifications_->show(summary, text, "im.received", {open}, 0, self->page_icon());
   self->shown_[notification] = key;
   self->notifications_->when_closed(key, [alive, self, notification] {
     if (!alive.lock()) return;
@@ -78,6 +85,35 @@ gboolean WkgAttention::on_show_notification(WebKitWebView*, WebKitNotification* 
                           self->window_, G_CONNECT_DEFAULT);
   g_signal_connect(notification, "closed", G_CALLBACK(&WkgAttention::on_notification_closed), self);
   return TRUE;
+}
+
+std::optional<DesktopNotifications::Image> WkgAttention::page_icon() const {
+  // The engine gives a notification's own icon to no one: the page's icon stands for it, when it is
+  // of the page's own origin (another origin's image could make the notification look like its).
+  WebKitFaviconDatabase* icons = webkit_web_context_get_favicon_database(webkit_web_view_get_context(view_));
+  cairo_surface_t* surface = webkit_web_view_get_favicon(view_);
+  if (icons == nullptr || surface == nullptr) return std::nullopt;
+  const std::string page = committed_url_();
+  gchar* uri = webkit_favicon_database_get_favicon_uri(icons, page.c_str());
+  const bool allowed = uri != nullptr && detail::notification_icon_allowed(*rules_, page, uri);
+  g_free(uri);
+  if (!allowed) return std::nullopt;
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  if (width <= 0 || height <= 0 || width > 512 || height > 512) return std::nullopt;
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
+  if (pixbuf == nullptr) return std::nullopt;
+  DesktopNotifications::Image image;
+  image.width = gdk_pixbuf_get_width(pixbuf);
+  image.height = gdk_pixbuf_get_height(pixbuf);
+  image.rowstride = gdk_pixbuf_get_rowstride(pixbuf);
+  image.has_alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  gsize length = 0;
+  const guint8* bytes = gdk_pixbuf_read_pixels(pixbuf);
+  length = gdk_pixbuf_get_byte_length(pixbuf);
+  image.bytes.assign(bytes, bytes + length);
+  g_object_unref(pixbuf);
+  return image;
 }
 
 void WkgAttention::on_notification_closed(WebKitNotification* notification, gpointer data) {

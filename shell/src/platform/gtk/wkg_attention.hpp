@@ -10,9 +10,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "core/policy/navigation_policy.hpp"
 #include "platform/gtk/gtk_launcher_entry.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 
@@ -20,8 +24,11 @@ namespace shell::platform::gtk {
 
 class WkgAttention {
  public:
+  // `committed_url` tells the address of the document committed in the top frame; the page's icon
+  // goes with its notifications when it is of that document's origin (`rules`).
   WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher,
-               DesktopNotifications& notifications);
+               DesktopNotifications& notifications, const detail::NavigationRules& rules,
+               std::function<std::string()> committed_url);
   ~WkgAttention();
   WkgAttention(const WkgAttention&) = delete;
   WkgAttention& operator=(const WkgAttention&) = delete;
@@ -32,11 +39,14 @@ class WkgAttention {
   static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self);
   static void on_notification_clicked(WebKitNotification*, gpointer window);
   static void on_notification_closed(WebKitNotification* notification, gpointer self);
+  std::optional<DesktopNotifications::Image> page_icon() const;
 
   WebKitWebView* view_;
   GtkWindow* window_;
   LauncherEntry* launcher_;
   DesktopNotifications* notifications_;
+  const detail::NavigationRules* rules_;
+  std::function<std::string()> committed_url_;
   int unread_ = 0;
   // The page's notifications on the desktop (a reference held on each), by the desktop's key.
   std::map<WebKitNotification*, DesktopNotifications::Key> shown_;

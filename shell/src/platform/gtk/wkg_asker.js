@@ -5,32 +5,36 @@
 // pressed in this document (-1 when never): a press the engine reports as the user's, in this
 // document, not in a frame. The question before leaving the page has no call to wrap: it is claimed
 // while this document's own beforeunload event runs.
-(function() {
-'use strict';
-var handlers = window.webkit && window.webkit.messageHandlers;
-var handler = handlers && handlers.shellAsks;
-if (!handler || window !== window.top) return;
-var post = Function.prototype.call.bind(handler.postMessage);
-var now = performance.now.bind(performance);
-var pressed = -1;
+(function () {
+  'use strict';
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers.shellAsks;
+  // A popup's view may share the window's scripts and handlers (a related view takes its user
+  // content manager): a document with an opener is not the window's, and claims nothing for it.
+  if (!handler || window !== window.top || window.opener) return;
+  var post = Function.prototype.call.bind(handler.postMessage);
+  var now = performance.now.bind(performance);
+  var pressed = -1;
 
-function pressedAgo() { return pressed < 0 ? -1 : Math.max(0, Math.round(now() - pressed)); }
-function send(phase, kind) {
-  post(handler, phase + ' ' + kind + (phase === 'begin' ? ' ' + pressedAgo() : ''));
-}
+  function pressedAgo() {
+    return pressed < 0 ? -1 : Math.max(0, Math.round(now() - pressed));
+  }
+  function send(phase, kind) {
+    post(handler, phase + ' ' + kind + (phase === 'begin' ? ' ' + pressedAgo() : ''));
+  }
 
-['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function(type) {
-  window.addEventListener(type, function(event) {
-    if (event.isTrusted === true) pressed = now();
-  }, true);
-});
-['alert', 'confirm', 'prompt', 'print', 'media'].forEach(function(kind) {
-  ['begin', 'end'].forEach(function(phase) {
-    window.addEventListener('shell-asks:' + phase + ':' + kind, function() { send(phase, kind); }, true);
+  ['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (event.isTrusted === true) pressed = now();
+    }, true);
   });
-});
-window.addEventListener('beforeunload', function() {
-  send('begin', 'beforeunload');
-  setTimeout(function() { send('end', 'beforeunload'); }, 0);
-}, true);
+  ['alert', 'confirm', 'prompt', 'print', 'media'].forEach(function (kind) {
+    ['begin', 'end'].forEach(function (phase) {
+      window.addEventListener('shell-asks:' + phase + ':' + kind, function () { send(phase, kind); }, true);
+    });
+  });
+  window.addEventListener('beforeunload', function () {
+    send('begin', 'beforeunload');
+    setTimeout(function () { send('end', 'beforeunload'); }, 0);
+  }, true);
 })();

@@ -32,7 +32,10 @@ class WhoAsks(ProgramTestCase):
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"{self.service()}/asks.html")
         self.fixture.wait_for("asks-ready", 20)
-        self.fixture.wait_for("frame-ready", 20)
+        # Both frames, the foreign one and the service's own, have their listeners.
+        ready = lambda: {(e.get("data") or {}).get("origin") for e in self.fixture.events[self.fixture.seen:]
+                         if e.get("name") == "frame-ready"}
+        wait_until(lambda: len(ready()) == 2, 20, "both frames")
 
     def test_a_foreign_frame_gets_no_microphone_on_the_services_answer(self):
         self.open_asks_page()
@@ -52,6 +55,14 @@ class WhoAsks(ProgramTestCase):
         self.fixture.drain()
         self.fixture.act(action="top-media")
         self.assertEqual(self.fixture.wait_for("top-media", 15), {"result": "granted"})
+        # The limit: the engine does not say which frame asks, so even a frame of the service's own
+        # origin cannot be told from a stranger's and is refused. (Last: the engine then refuses
+        # the service's own further requests in this document itself, as it keeps refusals by origin.)
+        self.fixture.drain()
+        self.fixture.act(action="frame", what="media", own=True)
+        own = self.fixture.wait_for("frame-media", 15)
+        self.assertEqual(own, {"origin": self.service(), "result": "refused: NotAllowedError"})
+        self.assertEqual(windows_named("^Microphone and camera"), [])
 
     def test_a_foreign_frames_dialogs_and_print_are_answered_as_dismissed(self):
         self.open_asks_page()

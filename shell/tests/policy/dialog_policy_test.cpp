@@ -61,8 +61,8 @@ TEST(DialogPolicy, TheThirdDialogWithinTenSecondsCarriesTheOfferAndStoppingLasts
   EXPECT_FALSE(run.shown(0));
   EXPECT_FALSE(run.shown(4000));
   EXPECT_TRUE(run.shown(9999));    // three within 10 s
-  EXPECT_FALSE(run.shown(14000));  // 4000, 9999, 14000 is three: still a run
-  EXPECT_TRUE(run.stopped() == false);
+  EXPECT_FALSE(run.shown(14000));  // the one at 4000 is 10 s old now: two within 10 s
+  EXPECT_FALSE(run.stopped());     // the offer is only an offer
   DialogRun slow;
   EXPECT_FALSE(slow.shown(0));
   EXPECT_FALSE(slow.shown(6000));

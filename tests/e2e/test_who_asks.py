@@ -93,6 +93,23 @@ class WhoAsks(ProgramTestCase):
         self.assertEqual(self.fixture.wait_for("alerts-done", 15), {"answers": [True, True, False, False, False]})
         self.assertEqual(windows_named(" says$"), [])
 
+    def test_the_pages_own_question_before_leaving_is_asked(self):
+        self.open_asks_page()
+        self.fixture.act(action="guard")
+        self.fixture.wait_for("guarded", 10)
+        self.click(120, 90)  # the page has had the user's press, as the engine wants before it asks
+        self.fixture.wait_for("pressed", 10)
+        self.fixture.act(action="goto", url=f"{self.service()}/asks.html?left")
+        shown = wait_until(lambda: windows_named(" says$"), 15, "the question before leaving")
+        press_in(shown[0], ["Escape"])  # stay
+        self.fixture.act(action="ping")
+        self.assertEqual(self.fixture.wait_for("pong", 10), {"href": f"{self.service()}/asks.html"})
+        self.fixture.act(action="goto", url=f"{self.service()}/asks.html?left")
+        shown = wait_until(lambda: windows_named(" says$"), 15, "the question again")
+        self.fixture.drain()
+        press_in(shown[0], ["alt+l"])  # leave
+        self.fixture.wait_for("asks-ready", 15)
+
     def test_the_pages_notifications_reach_the_desktop_as_plain_text(self):
         self.goto_service_page()
         title = "<b>Mallory</b> \u202egnp.exe"

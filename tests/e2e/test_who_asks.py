@@ -110,6 +110,19 @@ class WhoAsks(ProgramTestCase):
         press_in(shown[0], ["alt+l"])  # leave
         self.fixture.wait_for("asks-ready", 15)
 
+    def test_the_service_prints_only_right_after_a_press_in_its_page(self):
+        self.open_asks_page()
+        self.fixture.act(action="print")
+        self.fixture.wait_for("printed", 15)
+        self.assertEqual(windows_named("^Print$"), [])
+        self.fixture.drain()
+        self.click(120, 90)
+        self.fixture.wait_for("pressed", 10)
+        self.fixture.act(action="print")
+        shown = wait_until(lambda: windows_named("^Print$"), 15, "the print dialog")
+        press_in(shown[0], ["Escape"])
+        self.fixture.wait_for("printed", 15)
+
     def test_the_pages_notifications_reach_the_desktop_as_plain_text(self):
         self.goto_service_page()
         title = "<b>Mallory</b> \u202egnp.exe"

@@ -108,9 +108,8 @@ std::optional<DesktopNotifications::Image> WkgAttention::page_icon() const {
   image.height = gdk_pixbuf_get_height(pixbuf);
   image.rowstride = gdk_pixbuf_get_rowstride(pixbuf);
   image.has_alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  gsize length = 0;
   const guint8* bytes = gdk_pixbuf_read_pixels(pixbuf);
-  length = gdk_pixbuf_get_byte_length(pixbuf);
+  const gsize length = gdk_pixbuf_get_byte_length(pixbuf);
   image.bytes.assign(bytes, bytes + length);
   g_object_unref(pixbuf);
   return image;

@@ -192,6 +192,33 @@ TEST(NavigationPolicy, PermissionsAreJudgedByTheAskingDocumentsOrigin) {
   }
 }
 
+TEST(NavigationPolicy, APermissionWhoseAskerIsNotKnownIsRefusedAndAnswersStayWithTheirOrigin) {
+  using K = PermissionKind;
+  // Not attributed: refused whatever the top document is and whatever it was answered.
+  for (K kind : {K::notifications, K::microphone, K::camera, K::multiple_downloads}) {
+    EXPECT_EQ(decide_permission_of(kRules, kind, std::nullopt, false), PermissionAnswer::deny);
+  }
+  EXPECT_EQ(decide_permission_of(kRules, K::microphone,
+                                 std::optional<std::string_view>("https://chat.example"), false),
+            PermissionAnswer::ask_user);
+  EXPECT_EQ(decide_permission_of(kRules, K::microphone,
+                                 std::optional<std::string_view>("https://call.example"), false),
+            PermissionAnswer::deny);
+
+  PermissionAnswers answers;
+  answers.remember("https://chat.example", true);
+  answers.remember("https://other.example", false);
+  answers.remember("null", true);  // nobody to remember it for
+  EXPECT_EQ(answers.recall("https://chat.example"), true);
+  EXPECT_EQ(answers.recall("https://other.example"), false);
+  for (const char* stranger :
+       {"https://call.example", "https://chat.example:8443", "http://chat.example", "null", ""}) {
+    EXPECT_EQ(answers.recall(stranger), std::nullopt) << stranger;
+  }
+  answers.remember("https://chat.example", false);  // asked again and refused this time
+  EXPECT_EQ(answers.recall("https://chat.example"), false);
+}
+
 TEST(NavigationPolicy, FullScreenOnlyForTheServicesTopDocumentRightAfterAPress) {
   struct Case {
     const char* top;

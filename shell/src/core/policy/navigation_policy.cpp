@@ -126,4 +126,21 @@ PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind 
   return PermissionAnswer::deny;
 }
 
+PermissionAnswer decide_permission_of(const NavigationRules& rules, PermissionKind kind,
+                                      std::optional<std::string_view> asker_origin, bool loading) {
+  if (!asker_origin) return PermissionAnswer::deny;
+  return decide_permission(rules, kind, *asker_origin, loading);
+}
+
+std::optional<bool> PermissionAnswers::recall(std::string_view origin) const {
+  auto found = answers_.find(origin);
+  if (found == answers_.end()) return std::nullopt;
+  return found->second;
+}
+
+void PermissionAnswers::remember(std::string_view origin, bool allow) {
+  if (origin.empty() || origin == "null") return;  // an opaque origin is no one to remember
+  answers_.insert_or_assign(std::string(origin), allow);
+}
+
 }  // namespace shell::detail

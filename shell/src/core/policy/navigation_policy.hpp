@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,5 +98,21 @@ enum class PermissionAnswer { allow, deny, ask_user, engine_asks };
 // top-level document is on its way and not yet committed, so the asker may be leaving; refuse.
 PermissionAnswer decide_permission(const NavigationRules& rules, PermissionKind kind, std::string_view origin,
                                    bool loading);
+// The same for a request whose asker the engine may not name: `asker_origin` is the origin of the
+// document that asks when the program knows it, nullopt when it cannot tell (a frame of any origin
+// may be asking). What cannot be attributed is refused, never judged as the top document's.
+PermissionAnswer decide_permission_of(const NavigationRules& rules, PermissionKind kind,
+                                      std::optional<std::string_view> asker_origin, bool loading);
+
+// The user's answers about microphone and camera for this run, each for the one origin it was
+// given to: an answer never covers another origin.
+class PermissionAnswers {
+ public:
+  [[nodiscard]] std::optional<bool> recall(std::string_view origin) const;
+  void remember(std::string_view origin, bool allow);
+
+ private:
+  std::map<std::string, bool, std::less<>> answers_;
+};
 
 }  // namespace shell::detail

@@ -3,6 +3,7 @@
 
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
+#include "platform/gtk/gtk_engine_notifications.hpp"
 #include "platform/gtk/gtk_notifications.hpp"
 #include "platform/gtk/gtk_activation.hpp"
 #include "platform/gtk/gtk_session_bus.hpp"
@@ -51,7 +52,7 @@ bool DesktopNotifications::connect() {
 
 DesktopNotifications::Key DesktopNotifications::show(const std::string& summary, const std::string& body,
                                                      const std::string& category, std::vector<Action> actions,
-                                                     Key replaces) {
+                                                     Key replaces, std::optional<Image> image) {
   if (!connect()) return 0;
   Key key = replaces;
   if (key == 0 || !shown_.contains(key)) {
@@ -59,7 +60,7 @@ DesktopNotifications::Key DesktopNotifications::show(const std::string& summary,
     if (shown_.size() >= kKeptNotifications) shown_.erase(shown_.begin());
     shown_[key] = Shown{};
   }
-  send(key, Content{summary, body, category, std::move(actions)});
+  send(key, Content{summary, body, category, std::move(actions), std::move(image)});
   return key;
 }
 
@@ -80,6 +81,14 @@ void DesktopNotifications::send(Key key, Content content) {
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(desktop_entry_.c_str()));
   g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(content.category.c_str()));
+  g_variant_builder_add(&hints, "{sv}", EngineNotifications::kOwnHint, g_variant_new_boolean(TRUE));
+  if (const auto& image = content.image; image && !image->bytes.empty()) {
+    GVariant* bytes =
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image->bytes.data(), image->bytes.size(), 1);
+    g_variant_builder_add(&hints, "{sv}", "image-data",
+                          g_variant_new("(iiibii@ay)", image->width, image->height, image->rowstride,
+                                        image->has_alpha, 8, image->has_alpha ? 4 : 3, bytes));
+  }
   shown.waiting = true;
   shown.actions = std::move(content.actions);
   const std::string body = body_markup(content.body);
@@ -135,6 +144,10 @@ void DesktopNotifications::close(Key key) {
                          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
+void DesktopNotifications::when_closed(Key key, std::function<void()> closed) {
+  if (auto found = shown_.find(key); found != shown_.end()) found->second.closed = std::move(closed);
+}
+
 void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                      const gchar* signal, GVariant* parameters, gpointer data) {
   auto* self = static_cast<DesktopNotifications*>(data);
@@ -167,8 +180,13 @@ void DesktopNotifications::on_signal(GDBusConnection*, const gchar*, const gchar
     guint32 id = 0;
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    std::erase_if(self->shown_,
-                  [id](const auto& entry) { return entry.second.id == id && !entry.second.waiting; });
+    std::vector<std::function<void()>> told;
+    std::erase_if(self->shown_, [id, &told](const auto& entry) {
+      if (entry.second.id != id || entry.second.waiting) return false;
+      if (entry.second.closed) told.push_back(entry.second.closed);
+      return true;
+    });
+    for (auto& closed : told) closed();  // each may show or close notifications
   }
 }
 

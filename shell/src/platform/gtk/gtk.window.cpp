@@ -197,16 +197,24 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
         raw->attention_->document_committed();
         raw->paint_background();
         raw->transport_->document_committed();
+        raw->asker_->document_committed();
+        raw->dialogs_->document_committed();
         raw->events_->document_committed();
       },
       spec.fallback_page);
   self->transport_ = std::make_unique<WkgTransport>(
       webkit_web_view_get_user_content_manager(self->view_), spec.call_key, events, backend,
       [raw] { return raw->navigation_->committed_url(); }, raw->navigation_->rules());
-  self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
+  self->asker_ = std::make_unique<WkgAsker>(webkit_web_view_get_user_content_manager(self->view_),
+                                            raw->navigation_->rules());
+  self->permissions_ =
+      std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, *self->asker_, backend);
+  self->dialogs_ = std::make_unique<WkgDialogs>(self->view_, window, *self->navigation_, *self->asker_);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher, raw->navigation_->rules());
-  self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher, desktop.notifications);
+  self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher,
+                                                    desktop.notifications, raw->navigation_->rules(),
+                                                    [raw] { return raw->navigation_->committed_url(); });
   self->popups_ = std::make_unique<WkgPopups>(self->view_, window, raw->navigation_->rules(),
                                               raw->navigation_->new_windows(), backend, desktop.notifications,
                                               desktop.launcher);
@@ -238,7 +246,9 @@ GtkNativeWindow::~GtkNativeWindow() {
   popups_.reset();  // the popups close with the window
   attention_.reset();
   downloads_.reset();
+  dialogs_.reset();
   permissions_.reset();
+  asker_.reset();
   transport_.reset();
   navigation_.reset();
   title_bar_.reset();

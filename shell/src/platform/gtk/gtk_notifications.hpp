@@ -27,6 +27,15 @@ class DesktopNotifications {
   };
   // Names one notification of ours for its updates; 0 is none.
   using Key = std::uint64_t;
+  // An image shown with a notification, as the protocol's image-data hint takes it: rows of RGB(A)
+  // bytes, 8 bits a sample.
+  struct Image {
+    int width = 0;
+    int height = 0;
+    int rowstride = 0;
+    bool has_alpha = false;
+    std::vector<std::uint8_t> bytes;
+  };
 
   // `app_name` is shown with each notification; `desktop_entry` names the program's desktop file
   // (without ".desktop"), from which the desktop takes its icon.
@@ -39,13 +48,16 @@ class DesktopNotifications {
   // one is gone); returns its key. `category` is one of the notification categories desktops know,
   // such as "transfer.complete". `body` is plain text.
   Key show(const std::string& summary, const std::string& body, const std::string& category,
-           std::vector<Action> actions, Key replaces = 0);
+           std::vector<Action> actions, Key replaces = 0, std::optional<Image> image = std::nullopt);
   // Takes a notification off the desktop.
   void close(Key key);
   // Listens to the notification service from now on (showing a notification of ours does it too):
   // its activation token for a click on any notification, the engine's too, is then kept for the
   // raise or launch the click leads to (gtk_activation.hpp).
   void listen() { connect(); }
+  // Runs `closed` when the desktop closes the notification (the user or its timeout), not when
+  // close() does.
+  void when_closed(Key key, std::function<void()> closed);
 
   // The protocol's body markup for plain `text`: &, < and > (and quotes) escaped.
   static std::string body_markup(const std::string& text);
@@ -56,6 +68,7 @@ class DesktopNotifications {
     std::string body;
     std::string category;
     std::vector<Action> actions;
+    std::optional<Image> image;
   };
   struct Shown {
     guint32 id = 0;                  // the service's, once its answer is in
@@ -63,6 +76,7 @@ class DesktopNotifications {
     std::optional<Content> pending;  // the latest update asked for while waiting
     bool closing = false;            // closed while waiting
     std::vector<Action> actions;
+    std::function<void()> closed;
   };
 
   bool connect();

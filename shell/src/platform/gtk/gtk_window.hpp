@@ -13,8 +13,10 @@
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
 #include "platform/gtk/gtk_title_bar.hpp"
+#include "platform/gtk/wkg_asker.hpp"
 #include "platform/gtk/wkg_attention.hpp"
 #include "platform/gtk/wkg_context_menu.hpp"
+#include "platform/gtk/wkg_dialogs.hpp"
 #include "platform/gtk/wkg_downloads.hpp"
 #include "platform/gtk/wkg_file_drop.hpp"
 #include "platform/gtk/wkg_fullscreen.hpp"
@@ -78,7 +80,9 @@ class GtkNativeWindow final : public NativeWindow {
   std::unique_ptr<GtkTitleBar> title_bar_;  // none when the program has no bar of its own
   std::unique_ptr<WkgNavigation> navigation_;
   std::unique_ptr<WkgTransport> transport_;
+  std::unique_ptr<WkgAsker> asker_;
   std::unique_ptr<WkgPermissions> permissions_;
+  std::unique_ptr<WkgDialogs> dialogs_;
   std::unique_ptr<WkgDownloads> downloads_;
   std::unique_ptr<WkgAttention> attention_;
   std::unique_ptr<WkgPopups> popups_;

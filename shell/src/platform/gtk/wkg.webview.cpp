@@ -146,6 +146,14 @@ WebKitWebContext* WebEnvironment::make_context(WebKitWebsiteDataManager* data) {
   webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
   check_spelling(web_context);
   webkit_web_context_register_uri_scheme(web_context, "shell", &serve_embedded_file, this, nullptr);
+  // The page's icon, for its notifications: kept with the profile's cache (none for an ephemeral
+  // profile).
+  if (!webkit_website_data_manager_is_ephemeral(data)) {
+    if (const gchar* cache = webkit_website_data_manager_get_base_cache_directory(data)) {
+      const std::string icons = std::string(cache) + "/icons";
+      webkit_web_context_set_favicon_database_directory(web_context, icons.c_str());
+    }
+  }
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(web_context),
                                                         "shell");
 #ifdef SHELL_TEST_TRUSTED_CERT
@@ -240,6 +248,10 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
   const bool devtools_default = true;
 #endif
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(devtools_default));
+#ifdef SHELL_TEST_TRUSTED_CERT
+  // Test builds only: a machine without a microphone still has one for the tests to ask for.
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+#endif
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   if (config.background_color || config.transparent) {
     GdkRGBA color{0, 0, 0, 0};

@@ -1,0 +1,47 @@
+// Who asks, on WebKitGTK: the engine's script dialogs, print requests and permission requests do not
+// say which document raised them. The window's top document (of its own origins) claims its own
+// calls through the shell's isolated world (wkg_asker_page.js, wkg_asker.js, on the "shellAsks"
+// handler, which only that world can post to); each claim covers one request of its kind, in the
+// order the engine hears of them. A request with no open claim cannot be attributed to the top
+// document: the dialogs and permissions judge it as a stranger's. Claims end with the document.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/policy/dialog_policy.hpp"
+#include "core/policy/navigation_policy.hpp"
+
+namespace shell::platform::gtk {
+
+class WkgAsker {
+ public:
+  // Adds the two scripts and the handler to `content`; they run only in documents of the
+  // window's own origins (`rules`).
+  WkgAsker(WebKitUserContentManager* content, const detail::NavigationRules& rules);
+  ~WkgAsker();
+  WkgAsker(const WkgAsker&) = delete;
+  WkgAsker& operator=(const WkgAsker&) = delete;
+
+  // The engine's request of `kind`: true when the top document claimed it (the claim is used).
+  bool take(detail::AskKind kind) { return claims_.take(kind); }
+  // How long before its claim the user had pressed in the top document (-1 when never), as the
+  // last claim of `kind` said.
+  [[nodiscard]] std::int64_t ms_since_press(detail::AskKind kind) const {
+    return since_press_[static_cast<std::size_t>(kind)];
+  }
+  // Another document is committed in the top frame.
+  void document_committed();
+
+ private:
+  static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+
+  WebKitUserContentManager* content_;
+  detail::AskerClaims claims_;
+  std::array<std::int64_t, detail::kAskKinds> since_press_{};
+};
+
+}  // namespace shell::platform::gtk

@@ -5,6 +5,7 @@
 
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
+#include "platform/gtk/gtk_dialog_name.hpp"
 
 namespace shell::platform::gtk {
 namespace {
@@ -105,7 +106,7 @@ void WkgDialogs::show(WebKitScriptDialog* dialog, detail::DialogKind kind, bool 
   GtkWidget* widget = gtk_message_dialog_new(
       window_, GTK_DIALOG_DESTROY_WITH_PARENT, leaving ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
       GTK_BUTTONS_NONE, "%s", leaving ? "Leave this page?" : (message != nullptr ? message : ""));
-  gtk_window_set_title(GTK_WINDOW(widget), (title + " says").c_str());
+  name_dialog(widget, (title + " says").c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget), "From %s", title.c_str());
   // Not modal: the window stays usable (moved, minimised, closed) while the page waits.
   gtk_window_set_modal(GTK_WINDOW(widget), FALSE);

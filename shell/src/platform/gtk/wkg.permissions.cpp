@@ -79,11 +79,10 @@ void WkgPermissions::ask(WebKitPermissionRequest* request, const std::string& or
         GtkWidget* dialog =
             gtk_message_dialog_new(window_, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                    "Allow %s to use your microphone and camera?", origin.c_str());
-        gtk_window_set_title(GTK_WINDOW(dialog), ("Microphone and camera for " + origin).c_str());
         gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
                                GTK_RESPONSE_ACCEPT, nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-        name_dialog(dialog, "Microphone and camera");
+        name_dialog(dialog, ("Microphone and camera for " + origin).c_str());
         allow = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
         gtk_widget_destroy(dialog);
         if (alive.lock()) media_answers_.remember(origin, allow);

@@ -3,7 +3,7 @@
 namespace shell::detail {
 namespace {
 
-enum class Fate { keep, remove, open_in_browser };
+enum class Fate { keep, remove, open_in_browser, save };
 
 Fate fate_of(MenuItem item, bool developer_extras) {
   switch (item) {
@@ -21,10 +21,11 @@ Fate fate_of(MenuItem item, bool developer_extras) {
       return Fate::remove;
     case MenuItem::inspect:
       return developer_extras ? Fate::keep : Fate::remove;
-    case MenuItem::separator:
     case MenuItem::save_link:
     case MenuItem::save_image:
     case MenuItem::save_media:
+      return Fate::save;
+    case MenuItem::separator:
     case MenuItem::copy_link:
     case MenuItem::copy_image:
     case MenuItem::copy_image_address:
@@ -65,6 +66,9 @@ std::vector<MenuEntry> chat_context_menu(std::span<const MenuItem> items, bool d
         if (link_offered || !link_opens_outside) continue;
         link_offered = true;
         entry.kind = MenuEntry::Kind::open_in_browser;
+        break;
+      case Fate::save:
+        entry.kind = MenuEntry::Kind::save;
         break;
       case Fate::keep:
         break;

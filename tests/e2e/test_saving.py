@@ -10,7 +10,7 @@ import stat
 import subprocess
 import time
 
-from harness import ProgramTestCase, geometry, wait_until, xdotool
+from harness import ProgramTestCase, context_menu, geometry, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
 QUESTION = "^Save several files\\?$"
@@ -45,19 +45,17 @@ class Saving(ProgramTestCase):
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/saving.html")
         return self.fixture.wait_for("saving-page", 20)
 
-    def menu_lines(self):
-        return [line for line in self.stderr_text().splitlines() if "the context menu offers" in line]
-
-    def choose_from_menu(self, box, key):
-        """Opens the context menu on `box` and picks the item whose mnemonic is `key`, by keyboard."""
-        lines = len(self.menu_lines())
+    def choose_from_menu(self, box, item):
+        """Opens the context menu on `box` and picks `item` by keyboard (arrow keys and Return)."""
         wx, wy, _, _ = geometry(self.program.window)
         xdotool("mousemove", str(wx + int(box["x"] + box["w"] / 2)), str(wy + int(box["y"] + box["h"] / 2)))
         time.sleep(0.1)
         xdotool("click", "3")
-        wait_until(lambda: len(self.menu_lines()) > lines, 10, "the context menu")
-        time.sleep(0.3)  # the menu maps after the line
-        xdotool("key", key)
+        offered = wait_until(lambda: context_menu(self.program.process.pid), 10, "the context menu")
+        self.assertIn(item, offered)
+        items = [label for label in offered if label != "-"]
+        xdotool("key", *(["Down"] * (items.index(item) + 1)), "Return")
+        wait_until(lambda: context_menu(self.program.process.pid) is None, 10, "the menu to close")
 
     def test_the_program_starts_beside_a_fifo_at_its_log_path(self):
         # The window is up (the harness waited for it and the page's first report); the log is stderr
@@ -71,12 +69,12 @@ class Saving(ProgramTestCase):
         before = self.listing()
         page = self.open_saving_page()
         # "Download Linked File" on the attachment: saved, its launcher's name made text.
-        self.choose_from_menu(page["attachment"], "d")
+        self.choose_from_menu(page["attachment"], "Download Linked File")
         wait_until(lambda: "invoice.desktop.txt" in self.listing(), 15, "the attachment in the download folder")
         with open(os.path.join(self.downloads, "invoice.desktop.txt")) as f:
             self.assertEqual(f.read(), "attached")
         # "Save Image" on the picture.
-        self.choose_from_menu(page["picture"], "i")
+        self.choose_from_menu(page["picture"], "Save Image")
         wait_until(lambda: "saving-picture.svg" in self.listing(), 15, "the picture in the download folder")
         self.assertEqual(sorted(set(self.listing()) - set(before)), ["invoice.desktop.txt", "saving-picture.svg"])
         told = wait_until(lambda: [n for n in self.bus.notifications()

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace shell::detail {
@@ -67,9 +66,5 @@ struct MenuEntry {
 // http, https or mailto address). Separators are kept only between items, never two in a row.
 std::vector<MenuEntry> chat_context_menu(std::span<const MenuItem> items, bool developer_extras,
                                          bool link_opens_outside);
-
-// A short name of an item's kind ("copy_link"); "open_in_browser" for that replacement, and the
-// saving item's own name ("save_image") for the program's item in its place.
-std::string_view menu_entry_name(std::span<const MenuItem> items, const MenuEntry& entry);
 
 }  // namespace shell::detail

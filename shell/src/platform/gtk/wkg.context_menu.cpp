@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "core/log/page_log.hpp"
 #include "core/policy/context_menu_policy.hpp"
 #include "core/policy/new_window_policy.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
@@ -177,7 +176,6 @@ gboolean WkgContextMenu::on_context_menu(WebKitWebView* view, WebKitContextMenu*
   const auto entries = detail::chat_context_menu(kinds, extras, opens_outside(link));
 
   webkit_context_menu_remove_all(menu);
-  std::string names;
   for (const detail::MenuEntry& entry : entries) {
     switch (entry.kind) {
       case detail::MenuEntry::Kind::stock:
@@ -204,16 +202,8 @@ gboolean WkgContextMenu::on_context_menu(WebKitWebView* view, WebKitContextMenu*
         break;
       }
     }
-#ifndef NDEBUG
-    names += names.empty() ? "" : ", ";
-    names += detail::menu_entry_name(kinds, entry);
-#endif
   }
   for (WebKitContextMenuItem* item : items) g_object_unref(item);
-#ifndef NDEBUG
-  // Development builds say what the menu offers, so that a test can read it.
-  detail::page_log("shell: the context menu offers: " + (names.empty() ? std::string("nothing") : names));
-#endif
   return entries.empty() ? TRUE : FALSE;  // nothing to offer: no empty menu
 }
 

@@ -6,6 +6,7 @@
 // become the program's own, which save the same address to the download folder as the user's own
 // download (WkgDownloads::save_for_user); the rest stays. A page that shows its own menu (it handles
 // `contextmenu` and prevents the default) is not asked about: the engine shows nothing of its own then.
+// A right-click writes nothing to the log (what a menu offers can be read from the accessibility tree).
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -28,6 +28,7 @@ TEST(MailLinks, OnlyAddressesSubjectBodyCcAndBccAreHandedOn) {
       {"mailto:%22a%20b%22@example.com", std::nullopt},
       {"mailto:a@example.com%0Abcc:x@example.com", std::nullopt},
       {"mailto:j%C3%B6rg@b%C3%BCcher.example", "mailto:j%C3%B6rg@b%C3%BCcher.example"},
+      {"mailto:bounce+a=b@example.com", "mailto:bounce+a=b@example.com"},
       // Any other address is left as it is.
       {"https://example.com/?attach=x", "https://example.com/?attach=x"},
   };

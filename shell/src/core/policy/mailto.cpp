@@ -33,7 +33,7 @@ bool is_address_list(std::string_view text) {
   for (char c : percent_decoded(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80 || std::isalnum(byte) != 0) continue;  // letters of any script (an IDN)
-    if (std::string_view(".-_+@,!#$*/^`{|}~").find(c) == std::string_view::npos) return false;
+    if (std::string_view(".-_+=@,!#$*/^`{|}~").find(c) == std::string_view::npos) return false;
   }
   return true;
 }

@@ -102,18 +102,20 @@ class Saving(ProgramTestCase):
         # all under one question, whatever Referer each carried.
         new = lambda: sorted(set(self.listing()) - set(before))  # noqa: E731
         try:
-            wait_until(lambda: len(new()) + len(self.held()) >= 8, 20, "the burst's eight downloads")
+            wait_until(lambda: len(new()) >= 2 and len(new()) + len(self.held()) >= 8, 20,
+                       "the burst's eight downloads")
         except AssertionError:
             raise AssertionError(f"saved {new()}, held {self.held()}")
+        shown = wait_until(questions, 10, "the question about several files")
         self.assertEqual(new(), ["burst-1.txt", "burst-2.txt"], self.held())
-        self.assertEqual(len(questions()), 1, "more than one question")
+        self.assertEqual(len(self.held()), 6, self.held())
+        self.assertEqual(len(shown), 1, "more than one question")
         asked = [line for line in self.stderr_text().splitlines() if "may save several files" in line]
         self.assertEqual(len(asked), 1, asked)
         self.assertIn(f"asked whether https://127.0.0.1:{self.port + 2} and a document that does not say its origin",
                       asked[0])
         self.assertNotIn("This page", asked[0])
         # A yes keeps them all.
-        shown = questions()
         subprocess.run(["xdotool", "windowactivate", "--sync", shown[0]], check=False, capture_output=True)
         time.sleep(0.3)
         xdotool("key", "--clearmodifiers", "alt+a")

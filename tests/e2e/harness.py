@@ -281,6 +281,47 @@ def memory_kib(pid, per_process=None):
     return total
 
 
+# Reads the program's context menu from the accessibility tree (AT-SPI, through the system's Python
+# with its GObject bindings): the labels of the menu on screen, as JSON, or null when none is shown.
+MENU_READER = r"""
+import json, sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+pid = int(sys.argv[1])
+desktop = Atspi.get_desktop(0)
+found = None
+for i in range(desktop.get_child_count()):
+    app = desktop.get_child_at_index(i)
+    if app is None or app.get_process_id() != pid:
+        continue
+    for j in range(app.get_child_count()):
+        window = app.get_child_at_index(j)
+        if window is None or window.get_role() != Atspi.Role.WINDOW:
+            continue
+        for k in range(window.get_child_count()):
+            menu = window.get_child_at_index(k)
+            if menu is None or menu.get_role() != Atspi.Role.MENU:
+                continue
+            if not menu.get_state_set().contains(Atspi.StateType.SHOWING):
+                continue
+            found = []
+            for n in range(menu.get_child_count()):
+                item = menu.get_child_at_index(n)
+                found.append("-" if item.get_role() == Atspi.Role.SEPARATOR else item.get_name())
+print(json.dumps(found))
+"""
+
+
+def context_menu(pid):
+    """The labels of the program's context menu on screen ("-" for a separator), or None."""
+    python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+    read = subprocess.run([python, "-c", MENU_READER, str(pid)], capture_output=True, text=True, timeout=30)
+    if read.returncode != 0:
+        raise AssertionError("cannot read the accessibility tree: " + read.stderr.strip()[-500:])
+    return json.loads(read.stdout)
+
+
 def wait_until(predicate, timeout=10.0, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:

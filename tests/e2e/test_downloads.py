@@ -134,7 +134,7 @@ class Downloads(ProgramTestCase):
         time.sleep(2)
         self.assertEqual(questions(), [])
         self.assertEqual(sorted(set(self.listing()) - set(before)), ["burst-a.txt", "burst-b.txt"])
-        self.assertIn("did not let this page save several files", self.stderr_text())
+        self.assertIn("the user did not let it save several files", self.stderr_text())
         # In another document, a yes lets the whole burst through; the names reach the desktop as text.
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/downloads.html")

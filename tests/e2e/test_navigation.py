@@ -7,7 +7,7 @@ import subprocess
 import time
 import urllib.parse
 
-from harness import ProgramTestCase, geometry, opened, wait_until, xdotool
+from harness import ProgramTestCase, context_menu, geometry, opened, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
 
 
@@ -265,8 +265,8 @@ class Navigation(ProgramTestCase):
         wait_until(lambda: not self.popup_windows(), 10, "the popup to close with its opener")
         self.assertIn("closed a popup window (the document that opened it went away)", self.stderr_text())
 
-    def menu_lines(self):
-        return [line for line in self.stderr_text().splitlines() if "the context menu offers" in line]
+    def menu(self):
+        return context_menu(self.program.process.pid)
 
     def right_click(self, x, y):
         wx, wy, _, _ = geometry(self.program.window)
@@ -282,34 +282,31 @@ class Navigation(ProgramTestCase):
         time.sleep(1.1)  # the limit of one a second on what opens outside
         before = len(opened(self.home))
         link = page["link"]
-        lines = len(self.menu_lines())
         self.right_click(link["x"] + 20, link["y"] + link["h"] / 2)
-        wait_until(lambda: len(self.menu_lines()) > lines, 10, "the link's menu")
-        offered = self.menu_lines()[-1].split("offers: ")[1].split(", ")
-        self.assertEqual(offered[0], "open_in_browser", offered)
-        self.assertIn("copy_link", offered)
-        for gone in ("back", "forward", "stop", "reload", "open_link", "open_link_in_new_window"):
+        offered = wait_until(self.menu, 10, "the link's menu")
+        self.assertEqual(offered[0], "Open Link in Browser", offered)
+        self.assertIn("Copy Link Location", offered)
+        for gone in ("Back", "Forward", "Stop", "Reload", "Open Link", "Open Link in New Window"):
             self.assertNotIn(gone, offered)
-        time.sleep(0.5)
         xdotool("key", "Down", "Return")
         wait_until(lambda: len(opened(self.home)) > before, 10, "the link to open in the browser")
         self.assertEqual(opened(self.home)[before:], [f"https://127.0.0.1:{self.port + 2}/plain.html?menu"])
 
-        lines = len(self.menu_lines())
+        wait_until(lambda: self.menu() is None, 10, "the menu to close")
         self.right_click(page["signin"]["x"] + 400, page["signin"]["y"] + 10)  # the page's background
-        wait_until(lambda: len(self.menu_lines()) > lines, 10, "the page's menu")
-        offered = self.menu_lines()[-1].split("offers: ")[1].split(", ")
-        self.assertTrue(set(offered) <= {"inspect", "nothing"}, offered)  # developer extras: in this build
+        offered = wait_until(self.menu, 10, "the page's menu")
+        self.assertEqual(offered, ["Inspect Element"])  # developer extras: in this build
         xdotool("key", "Escape")
+        wait_until(lambda: self.menu() is None, 10, "the menu to close")
 
-        lines = len(self.menu_lines())
         own = page["own"]
         self.right_click(own["x"] + 20, own["y"] + own["h"] / 2)
         self.fixture.wait_for("own-menu", 10)
         time.sleep(1.0)
-        # The engine offers nothing of its own there (it may still ask, with an empty menu).
-        self.assertTrue(all(line.endswith("offers: nothing") for line in self.menu_lines()[lines:]),
-                        self.menu_lines()[lines:])
+        # The engine offers nothing of its own there.
+        self.assertIsNone(self.menu())
+        # And none of these right-clicks wrote to the log.
+        self.assertNotIn("context menu", self.stderr_text())
 
     # Last: it closes the program.
     def test_the_main_windows_close_closes_its_popups(self):

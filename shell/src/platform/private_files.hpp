@@ -11,13 +11,16 @@
 namespace shell::platform {
 
 // Creates the folder `path` and the parents it lacks. The folders it creates are the user's alone
-// (POSIX: mode 0700; Windows: they inherit the user's profile folder's access list). A folder that
-// exists is left as it is.
+// (POSIX: mode 0700; Windows: they inherit the user's profile folder's access list). POSIX: `path`
+// itself follows the profile folder's rules (core/system/private_folder.hpp) when it exists: another
+// user's is refused, the user's own made 0700; the parents that exist are left as they are.
 Result<> create_private_directories(const std::string& path);
 
 // A file opened for appending only, created readable and writable by the user alone (POSIX: mode
-// 0600, also set on a file of the user's that exists with a looser one). A symbolic link in its
-// place is refused (POSIX). Closed when destroyed. Not thread-safe.
+// 0600, also set on a file of the user's that exists with a looser one). POSIX: what is in its place
+// follows the private file rules (core/system/private_folder.hpp): a symbolic link, a FIFO, a device
+// or another user's file is refused without being written to or waited on. Closed when destroyed.
+// Not thread-safe.
 class AppendFile {
  public:
   static Result<AppendFile> open(const std::string& path);

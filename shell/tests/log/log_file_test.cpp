@@ -4,11 +4,19 @@
 // folder is and that log::write reaches the file.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -135,6 +143,76 @@ TEST_F(LogFileOnDisk, RefusesNamesThatAreNotOneFile) {
 }
 
 #ifndef _WIN32
+// What is found where the log goes, as another user or an attacker may have left it: what is
+// refused is never written to and never waited on, what is the user's own is closed to others.
+TEST_F(LogFileOnDisk, TakesOnlyTheUsersOwnFolderAndRegularFile) {
+  const uid_t other = 54321;  // giving a file to another user needs root: those cases skip elsewhere
+  using Lay = std::function<bool(const fs::path& dir, const fs::path& file)>;
+  const auto give_away = [other](const fs::path& path, mode_t mode) {
+    return chown(path.c_str(), other, other) == 0 && chmod(path.c_str(), mode) == 0;
+  };
+  struct Case {
+    const char* what;
+    Lay lay;  // false: cannot be laid out here
+    bool opens;
+  } cases[] = {
+      {"a FIFO", [](auto&, auto& file) { return mkfifo(file.c_str(), 0600) == 0; }, false},
+      {"a device", [](auto&, auto& file) { return mknod(file.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       false},
+      {"a link to a file",
+       [](auto& dir, auto& file) {
+         std::ofstream(dir / "elsewhere") << "theirs\n";
+         fs::create_symlink(dir / "elsewhere", file);
+         return true;
+       },
+       false},
+      {"a folder", [](auto&, auto& file) { return fs::create_directory(file); }, false},
+      {"another user's file, 0666",
+       [&](auto&, auto& file) {
+         std::ofstream(file) << "theirs\n";
+         return give_away(file, 0666);
+       },
+       false},
+      {"another user's folder, 0777", [&](auto& dir, auto&) { return give_away(dir, 0777); }, false},
+      {"the user's own file, 0666",
+       [](auto&, auto& file) {
+         std::ofstream(file) << "mine\n";
+         return chmod(file.c_str(), 0666) == 0;
+       },
+       true},
+      {"the user's own folder, 0777", [](auto& dir, auto&) { return chmod(dir.c_str(), 0777) == 0; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = root_ / ("case-" + std::to_string(&c - cases));
+    const fs::path file = dir / "app.log";
+    fs::create_directories(dir);
+    if (!c.lay(dir, file)) {
+      std::printf("skipped: %s cannot be laid out here\n", c.what);
+      continue;
+    }
+    auto log = LogFile::open(dir.string(), "app.log");  // returns at once, whatever is there
+    EXPECT_EQ(static_cast<bool>(log), c.opens) << (log ? "" : log.error().message);
+    if (c.opens) {
+      ASSERT_TRUE(log->append("line"));
+      EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all);
+      EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+      continue;
+    }
+    if (fs::is_regular_file(file)) {
+      EXPECT_EQ(read(file), "theirs\n") << "written to";
+    }
+    if (fs::is_symlink(file)) {
+      EXPECT_EQ(read(dir / "elsewhere"), "theirs\n") << "written through the link";
+    }
+    if (std::string_view(c.what).ends_with("folder, 0777")) {
+      EXPECT_FALSE(fs::exists(file)) << "a file made in another user's folder";
+      EXPECT_NE(log.error().message.find("belongs to another user"), std::string::npos)
+          << log.error().message;
+    }
+  }
+}
+
 TEST_F(LogFileOnDisk, TheFolderIsTheUsersStateFolder) {
   const std::string saved_home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
   const char* saved_state = std::getenv("XDG_STATE_HOME");

@@ -22,10 +22,10 @@ TEST(ContextMenuPolicy, ALinkOpensInTheBrowserOnly) {
   const std::vector<MenuItem> items{
       open_link, open_link_in_new_window, save_link, copy_link, separator, back, reload, separator, inspect};
   EXPECT_EQ(chat_context_menu(items, false, true),
-            (std::vector<MenuEntry>{{Kind::open_in_browser, 0}, {Kind::stock, 2}, {Kind::stock, 3}}));
+            (std::vector<MenuEntry>{{Kind::open_in_browser, 0}, {Kind::save, 2}, {Kind::stock, 3}}));
   // A link the browser would not take (javascript:, a custom scheme): no item opens it.
   EXPECT_EQ(chat_context_menu(items, false, false),
-            (std::vector<MenuEntry>{{Kind::stock, 2}, {Kind::stock, 3}}));
+            (std::vector<MenuEntry>{{Kind::save, 2}, {Kind::stock, 3}}));
   // Only the "new window" item offered: it becomes the one that opens in the browser.
   const std::vector<MenuItem> only_new_window{copy_link, open_link_in_new_window};
   EXPECT_EQ(chat_context_menu(only_new_window, false, true),
@@ -37,11 +37,11 @@ TEST(ContextMenuPolicy, ImagesMediaAndFramesOpenNoSecondWindow) {
       open_image_in_new_window, save_image, copy_image,      copy_image_address, separator,
       open_media_in_new_window, save_media, copy_media_link, media_control,      separator,
       open_frame_in_new_window, other};
-  EXPECT_EQ(chat_context_menu(items, false, false), (std::vector<MenuEntry>{{Kind::stock, 1},
+  EXPECT_EQ(chat_context_menu(items, false, false), (std::vector<MenuEntry>{{Kind::save, 1},
                                                                             {Kind::stock, 2},
                                                                             {Kind::stock, 3},
                                                                             {Kind::separator, 0},
-                                                                            {Kind::stock, 6},
+                                                                            {Kind::save, 6},
                                                                             {Kind::stock, 7},
                                                                             {Kind::stock, 8}}));
 }

@@ -95,6 +95,69 @@ TEST(DownloadPolicy, TheThirdDownloadWithinTenSecondsAsksOncePerDocument) {
   EXPECT_EQ(bursts.note("calm", 30'000), save);
 }
 
+TEST(DownloadPolicy, BurstsAreCountedByWhatStartedThemNotByTheirReferer) {
+  const struct {
+    const char* initiator;
+    const char* top;
+    const char* key;
+  } cases[] = {
+      // The window's own top document, told by a Referer of its origin.
+      {"https://chat.example", "https://chat.example/channels/1", "7 https://chat.example"},
+      {"shell://localhost", "shell://localhost/offline", "7 shell://localhost"},
+      // Anything else in that top document is one group: a foreign frame with or without its
+      // Referer, a start that cannot be told (never the service's), another origin of the host.
+      {"https://evil.example", "https://chat.example/", "7 others"},
+      {"", "https://chat.example/", "7 others"},
+      {"https://chat.example:444", "https://chat.example/", "7 others"},
+      {"shell://localhost", "https://chat.example/", "7 others"},
+      // A foreign top document is nobody's own.
+      {"https://login.example", "https://login.example/", "7 others"},
+  };
+  for (const auto& c : cases) {
+    const BurstDocument document = burst_document(kRules, 7, c.initiator, c.top);
+    EXPECT_EQ(document.key, c.key) << c.initiator << " in " << c.top;
+    EXPECT_EQ(document.origin, c.initiator);
+  }
+  EXPECT_NE(burst_document(kRules, 8, "", "https://chat.example/").key,
+            burst_document(kRules, 7, "", "https://chat.example/").key);
+
+  // The question names who asks, never "this page".
+  EXPECT_EQ(burst_question_names({"https://evil.example"}), "https://evil.example");
+  EXPECT_EQ(burst_question_names({""}), "A document that does not say its origin");
+  EXPECT_EQ(burst_question_names({}), "A document that does not say its origin");
+  EXPECT_EQ(burst_question_names({"", "https://b.example", "https://a.example"}),
+            "https://a.example, https://b.example and a document that does not say its origin");
+}
+
+TEST(DownloadPolicy, AnAnswerCoversTheOriginsItsQuestionNamed) {
+  using enum BurstVerdict;
+  DownloadBursts bursts;
+  // A frame's burst, half of it without a Referer: one group, one question naming both.
+  EXPECT_EQ(bursts.note("others", "https://evil.example", 0), save);
+  EXPECT_EQ(bursts.note("others", "", 1), save);
+  EXPECT_EQ(bursts.note("others", "https://evil.example", 2), ask);
+  EXPECT_EQ(bursts.note("others", "", 3), wait);
+  EXPECT_EQ(bursts.origins("others"), (std::set<std::string>{"", "https://evil.example"}));
+  // Another origin joins the open question, which then names it too.
+  EXPECT_EQ(bursts.note("others", "https://ads.example", 4), wait);
+  EXPECT_TRUE(bursts.origins("others").contains("https://ads.example"));
+  bursts.answer("others", true);
+  EXPECT_EQ(bursts.note("others", "", 5), save);
+  EXPECT_EQ(bursts.note("others", "https://ads.example", 6), save);
+  // An origin the yes did not name is counted afresh, and asks again.
+  EXPECT_EQ(bursts.note("others", "https://late.example", 7), save);
+  EXPECT_EQ(bursts.note("others", "https://late.example", 8), save);
+  EXPECT_EQ(bursts.note("others", "https://late.example", 9), ask);
+  bursts.answer("others", false);
+  EXPECT_EQ(bursts.note("others", "https://late.example", 10), cancel);
+  // A question names a bounded number of origins: one past them is not saved while it is open.
+  DownloadBursts many;
+  for (std::size_t i = 0; i < DownloadBursts::kOriginsNamed + 3; ++i) {
+    const BurstVerdict verdict = many.note("others", "https://" + std::to_string(i) + ".example", 100);
+    EXPECT_EQ(verdict, i < 2 ? save : i == 2 ? ask : i < DownloadBursts::kOriginsNamed ? wait : cancel) << i;
+  }
+}
+
 TEST(DownloadPolicy, ManyDocumentsKeepAnOpenQuestion) {
   DownloadBursts bursts;
   for (std::int64_t t = 0; t < 3; ++t) bursts.note("asked", t);

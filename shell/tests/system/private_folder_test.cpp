@@ -23,5 +23,23 @@ TEST(PrivateFolder, TheUsersOwnIsClosedToOthersAndAnotherUsersIsRefused) {
       "the profile folder /home/a/.local/share/x belongs to another user; remove it or start as its owner");
 }
 
+TEST(PrivateFile, OnlyTheUsersOwnRegularFileIsWrittenTo) {
+  using enum PrivateFile;
+  using Kind = PrivateFileKind;
+  struct Case {
+    Kind kind;
+    unsigned owner, mode;
+    PrivateFile want;
+  };
+  const Case cases[] = {
+      {Kind::regular, 1000, 0600, ok},        {Kind::regular, 1000, 0400, ok},
+      {Kind::regular, 1000, 0666, tighten},   {Kind::regular, 1000, 0604, tighten},
+      {Kind::regular, 1001, 0666, refuse},    {Kind::regular, 0, 0600, refuse},
+      {Kind::other, 1000, 0600, not_regular}, {Kind::other, 1001, 0666, not_regular},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(check_private_file(c.kind, c.owner, 1000, c.mode), c.want) << c.owner << " " << c.mode;
+}
+
 }  // namespace
 }  // namespace shell::detail

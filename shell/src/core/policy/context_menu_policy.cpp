@@ -3,7 +3,7 @@
 namespace shell::detail {
 namespace {
 
-enum class Fate { keep, remove, open_in_browser };
+enum class Fate { keep, remove, open_in_browser, save };
 
 Fate fate_of(MenuItem item, bool developer_extras) {
   switch (item) {
@@ -21,10 +21,11 @@ Fate fate_of(MenuItem item, bool developer_extras) {
       return Fate::remove;
     case MenuItem::inspect:
       return developer_extras ? Fate::keep : Fate::remove;
-    case MenuItem::separator:
     case MenuItem::save_link:
     case MenuItem::save_image:
     case MenuItem::save_media:
+      return Fate::save;
+    case MenuItem::separator:
     case MenuItem::copy_link:
     case MenuItem::copy_image:
     case MenuItem::copy_image_address:
@@ -66,6 +67,9 @@ std::vector<MenuEntry> chat_context_menu(std::span<const MenuItem> items, bool d
         link_offered = true;
         entry.kind = MenuEntry::Kind::open_in_browser;
         break;
+      case Fate::save:
+        entry.kind = MenuEntry::Kind::save;
+        break;
       case Fate::keep:
         break;
     }
@@ -74,75 +78,6 @@ std::vector<MenuEntry> chat_context_menu(std::span<const MenuItem> items, bool d
     out.push_back(entry);
   }
   return out;
-}
-
-std::string_view menu_entry_name(std::span<const MenuItem> items, const MenuEntry& entry) {
-  if (entry.kind == MenuEntry::Kind::separator) return "separator";
-  if (entry.kind == MenuEntry::Kind::open_in_browser) return "open_in_browser";
-  if (entry.index >= items.size()) return "other";
-  switch (items[entry.index]) {
-    case MenuItem::separator:
-      return "separator";
-    case MenuItem::back:
-      return "back";
-    case MenuItem::forward:
-      return "forward";
-    case MenuItem::stop:
-      return "stop";
-    case MenuItem::reload:
-      return "reload";
-    case MenuItem::open_link:
-      return "open_link";
-    case MenuItem::open_link_in_new_window:
-      return "open_link_in_new_window";
-    case MenuItem::open_image_in_new_window:
-      return "open_image_in_new_window";
-    case MenuItem::open_frame_in_new_window:
-      return "open_frame_in_new_window";
-    case MenuItem::open_media_in_new_window:
-      return "open_media_in_new_window";
-    case MenuItem::save_link:
-      return "save_link";
-    case MenuItem::save_image:
-      return "save_image";
-    case MenuItem::save_media:
-      return "save_media";
-    case MenuItem::copy_link:
-      return "copy_link";
-    case MenuItem::copy_image:
-      return "copy_image";
-    case MenuItem::copy_image_address:
-      return "copy_image_address";
-    case MenuItem::copy_media_link:
-      return "copy_media_link";
-    case MenuItem::copy:
-      return "copy";
-    case MenuItem::cut:
-      return "cut";
-    case MenuItem::paste:
-      return "paste";
-    case MenuItem::paste_as_plain_text:
-      return "paste_as_plain_text";
-    case MenuItem::delete_text:
-      return "delete_text";
-    case MenuItem::select_all:
-      return "select_all";
-    case MenuItem::undo_redo:
-      return "undo_redo";
-    case MenuItem::spelling:
-      return "spelling";
-    case MenuItem::text_input:
-      return "text_input";
-    case MenuItem::media_control:
-      return "media_control";
-    case MenuItem::inspect:
-      return "inspect";
-    case MenuItem::page_item:
-      return "page_item";
-    case MenuItem::other:
-      return "other";
-  }
-  return "other";
 }
 
 }  // namespace shell::detail

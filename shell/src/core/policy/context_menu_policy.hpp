@@ -1,15 +1,16 @@
 // The context menu of a chat client: which of the engine's own items stay, which go, and which are
 // replaced. A browser's navigation items (Back, Forward, Stop, Reload) and anything that opens a
 // second window of the program go; "Open Link" becomes "Open Link in Browser" (the system's default
-// handler, by the rule for new windows); copying, pasting, saving (through the download rule),
-// spelling and the page's own items stay; the inspector only where developer extras are on. Each
-// backend names its engine's items by these kinds and rebuilds its menu from the answer. Not for:
-// a page that shows its own menu (the engine does not ask then), what the replaced item does.
+// handler, by the rule for new windows); the engine's saving items become the program's own, which
+// save to the download folder as the user's own download (the engine's would be judged as the
+// page's, and refused); copying, pasting, spelling and the page's own items stay; the inspector only where
+// developer extras are on. Each backend names its engine's items by these kinds and rebuilds its menu from
+// the answer. Not for: a page that shows its own menu (the engine does not ask then), what the replaced item
+// does.
 #pragma once
 
 #include <cstddef>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace shell::detail {
@@ -25,7 +26,7 @@ enum class MenuItem {
   open_image_in_new_window,
   open_frame_in_new_window,
   open_media_in_new_window,  // a video or audio element's source
-  save_link,                 // saving goes through the download rule
+  save_link,                 // replaced by the program's own saving item
   save_image,
   save_media,
   copy_link,
@@ -52,6 +53,8 @@ struct MenuEntry {
     stock,            // the engine's item at `index`, as it is
     separator,        // a separator
     open_in_browser,  // "Open Link in Browser", in place of the link items at `index`
+    save,             // the program's own item in place of the engine's saving item at `index`: it
+                      // saves the same link, image or media to the download folder as the user's
   };
   Kind kind = Kind::stock;
   std::size_t index = 0;
@@ -63,8 +66,5 @@ struct MenuEntry {
 // http, https or mailto address). Separators are kept only between items, never two in a row.
 std::vector<MenuEntry> chat_context_menu(std::span<const MenuItem> items, bool developer_extras,
                                          bool link_opens_outside);
-
-// A short name of an item's kind for log lines ("copy_link"); "open_in_browser" for the replacement.
-std::string_view menu_entry_name(std::span<const MenuItem> items, const MenuEntry& entry);
 
 }  // namespace shell::detail

@@ -1,6 +1,7 @@
 #include "core/policy/download_policy.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "weburl/url.hpp"
 
@@ -36,7 +37,33 @@ bool may_download(const NavigationRules& rules, const DownloadStart& start) {
          origin_of(start.top_document) == start.initiator_origin;
 }
 
-BurstVerdict DownloadBursts::note(const std::string& document, std::int64_t now_ms) {
+BurstDocument burst_document(const NavigationRules& rules, std::uint64_t top_serial,
+                             std::string_view initiator_origin, std::string_view top_document) {
+  const std::string serial = std::to_string(top_serial);
+  if (!initiator_origin.empty() && is_home_or_local(rules, top_document) &&
+      origin_of(top_document) == initiator_origin) {
+    return {serial + " " + std::string(initiator_origin), std::string(initiator_origin)};
+  }
+  return {serial + " others", std::string(initiator_origin)};
+}
+
+std::string burst_question_names(const std::set<std::string>& origins) {
+  std::vector<std::string> names;
+  for (const std::string& origin : origins) {
+    if (!origin.empty()) names.push_back(origin);
+  }
+  if (origins.empty() || origins.contains("")) names.emplace_back("a document that does not say its origin");
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  if (!text.empty() && text.front() == 'a') text.front() = 'A';
+  return text;
+}
+
+BurstVerdict DownloadBursts::note(const std::string& document, const std::string& origin,
+                                  std::int64_t now_ms) {
   auto found = documents_.find(document);
   if (found == documents_.end()) {
     if (documents_.size() >= kKeptDocuments) forget_oldest();
@@ -44,20 +71,34 @@ BurstVerdict DownloadBursts::note(const std::string& document, std::int64_t now_
   }
   Document& doc = found->second;
   doc.last_ms = now_ms;
+  const bool named = doc.origins.contains(origin);
+  if ((doc.state == State::allowed || doc.state == State::refused) && !named) {
+    // The answer was not about this origin: its downloads are counted afresh.
+    doc.state = State::counting;
+    doc.recent.clear();
+    doc.origins.clear();
+  }
   switch (doc.state) {
     case State::allowed:
       return BurstVerdict::save;
     case State::refused:
       return BurstVerdict::cancel;
     case State::asking:
-      return BurstVerdict::wait;
+      // A new origin joins the open question (the backend shows it); past kOriginsNamed, one the
+      // question cannot name is not saved.
+      if (!named && doc.origins.size() < kOriginsNamed) doc.origins.insert(origin);
+      return doc.origins.contains(origin) ? BurstVerdict::wait : BurstVerdict::cancel;
     case State::counting:
       break;
   }
-  while (!doc.recent.empty() && now_ms - doc.recent.front() >= kWindowMs) doc.recent.pop_front();
-  doc.recent.push_back(now_ms);
+  while (!doc.recent.empty() && now_ms - doc.recent.front().first >= kWindowMs) doc.recent.pop_front();
+  doc.recent.emplace_back(now_ms, origin);
   if (doc.recent.size() < static_cast<std::size_t>(kAskAt)) return BurstVerdict::save;
   doc.state = State::asking;
+  doc.origins.clear();
+  for (const auto& entry : doc.recent) {
+    if (doc.origins.size() < kOriginsNamed) doc.origins.insert(entry.second);
+  }
   doc.recent.clear();
   return BurstVerdict::ask;
 }
@@ -66,6 +107,11 @@ void DownloadBursts::answer(const std::string& document, bool allowed) {
   auto found = documents_.find(document);
   if (found == documents_.end() || found->second.state != State::asking) return;
   found->second.state = allowed ? State::allowed : State::refused;
+}
+
+std::set<std::string> DownloadBursts::origins(const std::string& document) const {
+  auto found = documents_.find(document);
+  return found != documents_.end() ? found->second.origins : std::set<std::string>{};
 }
 
 void DownloadBursts::forget_oldest() {

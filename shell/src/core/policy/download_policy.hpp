@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,25 +39,53 @@ enum class BurstVerdict {
   cancel,  // the user said no to this document's downloads
 };
 
-// Downloads counted per document (any key that names one document). The third within kWindowMs
-// asks the user, once per document; while the question is open the document's downloads wait for
-// it; after a no, all of its downloads are cancelled, after a yes none is asked about again.
+// Whom a download is counted against for the question about several files.
+struct BurstDocument {
+  std::string key;     // one per group of downloads counted together
+  std::string origin;  // the origin that started it, as far as it is known for certain; else empty
+};
+
+// A download started while the window's top frame shows its document number `top_serial` (at
+// `top_document`). When the Referer says a document of the top document's own origin, and that is
+// one of the window's own origins, started it, it counts against that document; every other download
+// of that top document (another origin's frame, a start that does not tell its origin) counts in one
+// group of its own: a frame cannot split its burst by dropping the Referer of half of it, and nothing
+// that cannot be told is counted or named as the window's own.
+BurstDocument burst_document(const NavigationRules& rules, std::uint64_t top_serial,
+                             std::string_view initiator_origin, std::string_view top_document);
+
+// Who the question about several files names: the origins in `origins` (an empty one stands for
+// downloads that did not tell theirs), as one phrase: "https://a.example",
+// "https://a.example and a document that does not say its origin".
+std::string burst_question_names(const std::set<std::string>& origins);
+
+// Downloads counted per group (any key that names one). The third within kWindowMs asks the user,
+// once per group; while the question is open the group's downloads wait for it; after a no, its
+// downloads are cancelled, after a yes none is asked about again. An answer covers the origins the
+// question named: a download of the group from another origin is counted afresh, and asks again.
 class DownloadBursts {
  public:
   static constexpr int kAskAt = 3;
   static constexpr std::int64_t kWindowMs = 10'000;
   static constexpr std::size_t kKeptDocuments = 64;
+  static constexpr std::size_t kOriginsNamed = 8;
 
-  BurstVerdict note(const std::string& document, std::int64_t now_ms);
+  BurstVerdict note(const std::string& document, std::int64_t now_ms) { return note(document, "", now_ms); }
+  // `origin`: what started the download (burst_document()), empty when unknown.
+  BurstVerdict note(const std::string& document, const std::string& origin, std::int64_t now_ms);
   // The user's answer to the question about `document`.
   void answer(const std::string& document, bool allowed);
+  // The origins the question about `document` names: those of the downloads that led to it and of
+  // those that joined it while open (at most kOriginsNamed).
+  [[nodiscard]] std::set<std::string> origins(const std::string& document) const;
 
  private:
   enum class State { counting, asking, allowed, refused };
   struct Document {
     State state = State::counting;
-    std::deque<std::int64_t> recent;  // start times within the window
+    std::deque<std::pair<std::int64_t, std::string>> recent;  // start times and origins within the window
     std::int64_t last_ms = 0;
+    std::set<std::string> origins;  // those the question names, and its answer covers
   };
   void forget_oldest();
 

@@ -218,8 +218,8 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->popups_ = std::make_unique<WkgPopups>(self->view_, window, raw->navigation_->rules(),
                                               raw->navigation_->new_windows(), backend, desktop.notifications,
                                               desktop.launcher);
-  self->context_menu_ =
-      std::make_unique<WkgContextMenu>(self->view_, raw->navigation_->new_windows(), backend);
+  self->context_menu_ = std::make_unique<WkgContextMenu>(self->view_, raw->navigation_->new_windows(),
+                                                         backend, *self->downloads_);
   self->fullscreen_control_ = std::make_unique<WkgFullscreen>(
       self->view_, window, GTK_OVERLAY(self->overlay_), raw->navigation_->rules(),
       [raw] { return raw->navigation_->committed_url(); });

@@ -2,9 +2,9 @@
 
 #include "core/policy/context_menu_policy.hpp"
 #include "core/policy/new_window_policy.hpp"
-#include "core/log/page_log.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_context_menu.hpp"
+#include "platform/gtk/wkg_downloads.hpp"
 #include "weburl/url.hpp"
 
 namespace shell::platform::gtk {
@@ -104,10 +104,53 @@ struct LinkAction {
   std::string url;
 };
 
+// What the engine's saving item would have saved, and the label of the program's item in its place.
+struct SaveTarget {
+  const char* url = nullptr;
+  const char* label = nullptr;
+};
+
+SaveTarget save_target(WebKitContextMenuItem* item, WebKitHitTestResult* hit) {
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+      return {webkit_hit_test_result_get_link_uri(hit), "_Download Linked File"};
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+      return {webkit_hit_test_result_get_image_uri(hit), "Save _Image"};
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+      return {webkit_hit_test_result_get_media_uri(hit), "Save _Video"};
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+      return {webkit_hit_test_result_get_media_uri(hit), "Save _Audio"};
+    default:
+      return {};
+  }
+}
+
+// An item of ours that runs `run` with the menu's address, while the menu is alive.
+WebKitContextMenuItem* own_item(const char* name, const char* label, std::weak_ptr<bool> alive,
+                                WkgContextMenu* menu, std::string url,
+                                void (*run)(WkgContextMenu*, const std::string&)) {
+  struct Target {
+    LinkAction link;
+    void (*run)(WkgContextMenu*, const std::string&);
+  };
+  GSimpleAction* action = g_simple_action_new(name, nullptr);
+  g_signal_connect_data(
+      action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+        auto* target = static_cast<Target*>(data);
+        if (!target->link.alive.expired()) target->run(target->link.menu, target->link.url);
+      }),
+      new Target{{std::move(alive), menu, std::move(url)}, run},
+      [](gpointer data, GClosure*) { delete static_cast<Target*>(data); }, static_cast<GConnectFlags>(0));
+  WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, nullptr);
+  g_object_unref(action);
+  return item;
+}
+
 }  // namespace
 
-WkgContextMenu::WkgContextMenu(WebKitWebView* view, detail::NewWindowLimiter& new_windows, Backend& backend)
-    : view_(view), new_windows_(&new_windows), backend_(&backend) {
+WkgContextMenu::WkgContextMenu(WebKitWebView* view, detail::NewWindowLimiter& new_windows, Backend& backend,
+                               WkgDownloads& downloads)
+    : view_(view), new_windows_(&new_windows), backend_(&backend), downloads_(&downloads) {
   g_signal_connect(view, "context-menu", G_CALLBACK(&WkgContextMenu::on_context_menu), this);
 }
 
@@ -133,7 +176,6 @@ gboolean WkgContextMenu::on_context_menu(WebKitWebView* view, WebKitContextMenu*
   const auto entries = detail::chat_context_menu(kinds, extras, opens_outside(link));
 
   webkit_context_menu_remove_all(menu);
-  std::string names;
   for (const detail::MenuEntry& entry : entries) {
     switch (entry.kind) {
       case detail::MenuEntry::Kind::stock:
@@ -142,32 +184,26 @@ gboolean WkgContextMenu::on_context_menu(WebKitWebView* view, WebKitContextMenu*
       case detail::MenuEntry::Kind::separator:
         webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
         break;
-      case detail::MenuEntry::Kind::open_in_browser: {
-        GSimpleAction* action = g_simple_action_new("open-link-in-browser", nullptr);
-        auto* target = new LinkAction{self->alive_, self, link};
-        g_signal_connect_data(
-            action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
-              auto* target = static_cast<LinkAction*>(data);
-              if (!target->alive.expired()) target->menu->open_in_browser(target->url);
-            }),
-            target, [](gpointer data, GClosure*) { delete static_cast<LinkAction*>(data); },
-            static_cast<GConnectFlags>(0));
-        webkit_context_menu_append(menu, webkit_context_menu_item_new_from_gaction(
-                                             G_ACTION(action), "Open Link in _Browser", nullptr));
-        g_object_unref(action);
+      case detail::MenuEntry::Kind::open_in_browser:
+        webkit_context_menu_append(
+            menu, own_item("open-link-in-browser", "Open Link in _Browser", self->alive_, self, link,
+                           [](WkgContextMenu* menu, const std::string& url) { menu->open_in_browser(url); }));
+        break;
+      case detail::MenuEntry::Kind::save: {
+        // The engine's own item would start a download that no page question or Referer vouches
+        // for; ours starts it as what it is, the user's choice.
+        const SaveTarget target = save_target(items[entry.index], hit);
+        if (target.url == nullptr || *target.url == '\0') break;
+        webkit_context_menu_append(menu,
+                                   own_item("save-to-downloads", target.label, self->alive_, self, target.url,
+                                            [](WkgContextMenu* menu, const std::string& url) {
+                                              menu->downloads_->save_for_user(url);
+                                            }));
         break;
       }
     }
-#ifndef NDEBUG
-    names += names.empty() ? "" : ", ";
-    names += detail::menu_entry_name(kinds, entry);
-#endif
   }
   for (WebKitContextMenuItem* item : items) g_object_unref(item);
-#ifndef NDEBUG
-  // Development builds say what the menu offers, so that a test can read it.
-  detail::page_log("shell: the context menu offers: " + (names.empty() ? std::string("nothing") : names));
-#endif
   return entries.empty() ? TRUE : FALSE;  // nothing to offer: no empty menu
 }
 

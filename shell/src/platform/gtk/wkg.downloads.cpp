@@ -80,6 +80,17 @@ struct Question {
   std::string document;
 };
 
+// The question's names for a log line: each origin escaped and cut on its own.
+std::string names_for_log(const std::set<std::string>& origins) {
+  std::set<std::string> escaped;
+  for (const std::string& origin : origins)
+    escaped.insert(origin.empty() ? "" : detail::escape_for_log(origin));
+  return detail::burst_question_names(escaped);
+}
+
+// Set on a download that the user asked for through the program's own menu.
+constexpr const char* kUsersOwn = "shell-users-own";
+
 }  // namespace
 
 WkgDownloads::WkgDownloads(WebKitWebView* view, WebKitWebContext* context,
@@ -102,6 +113,7 @@ WkgDownloads::~WkgDownloads() {
   g_signal_handlers_disconnect_by_data(view_, this);
   if (ticker_ != 0) g_source_remove(ticker_);
   for (auto& [document, dialog] : questions_) gtk_widget_destroy(dialog);
+  if (refused_flush_ != 0) g_source_remove(refused_flush_);
   // The window goes: its downloads stop, and what they had written goes with them.
   for (auto& [download, saving] : running_) {
     g_signal_handlers_disconnect_by_data(download, this);
@@ -152,9 +164,50 @@ bool WkgDownloads::take_gesture(const std::string& url) {
   return false;
 }
 
-void WkgDownloads::refuse(WebKitDownload* download, const std::string& url, const char* why) {
+void WkgDownloads::save_for_user(const std::string& url) {
+  // The engine may tell of the download before it hands it back, or after: both are marked.
+  users_own_ = url;
+  WebKitDownload* download = webkit_web_view_download_uri(view_, url.c_str());
+  users_own_.clear();
+  if (download == nullptr) return;
+  g_object_set_data(G_OBJECT(download), kUsersOwn, GINT_TO_POINTER(1));
+  g_object_unref(download);
+}
+
+void WkgDownloads::refuse(WebKitDownload* download, const std::string& url, const char* why,
+                          const std::string& told) {
   detail::page_log("shell: cancelled a download of `" + detail::escape_for_log(url) + "`: " + why);
   webkit_download_cancel(download);
+  tell_refused(told);
+}
+
+void WkgDownloads::tell_refused(const std::string& why) {
+  // One notification for what is refused in a row, updated at most once a second, so that a page
+  // that tries many times is told once, with the count.
+  const gint64 now = g_get_monotonic_time();
+  if (refused_notice_ == 0 || now - refused_last_us_ >= kBurstUs) refused_count_ = 0;
+  refused_last_us_ = now;
+  ++refused_count_;
+  refused_why_ = why;
+  if (refused_flush_ != 0) return;
+  show_refused();
+  refused_flush_ = g_timeout_add(
+      1000,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<WkgDownloads*>(data);
+        self->refused_flush_ = 0;
+        if (self->refused_shown_ != self->refused_count_) self->show_refused();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void WkgDownloads::show_refused() {
+  refused_shown_ = refused_count_;
+  const std::string summary = refused_count_ == 1 ? std::string("Download refused")
+                                                  : std::to_string(refused_count_) + " downloads refused";
+  refused_notice_ = notifications_->show(summary, refused_why_ + " Nothing was saved.", "transfer.error", {},
+                                         refused_notice_);
 }
 
 void WkgDownloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -166,28 +219,39 @@ void WkgDownloads::on_started(WebKitWebContext*, WebKitDownload* download, gpoin
     if (g_object_get_data(G_OBJECT(download), "shell-refused") != nullptr) return;
     g_object_set_data(G_OBJECT(download), "shell-refused", GINT_TO_POINTER(1));
     const char* raw = webkit_uri_request_get_uri(webkit_download_get_request(download));
-    self->refuse(download, raw != nullptr ? raw : "", "no window's page started it");
+    self->refuse(download, raw != nullptr ? raw : "", "no window's page started it",
+                 "A download that no page of the program started was stopped.");
     return;
   }
   if (owner != self->view_) return;
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* raw = webkit_uri_request_get_uri(request);
   const std::string url = raw != nullptr ? raw : "";
+  // What the user chose in the program's own menu is the user's: no rule of the page's applies.
+  const bool users_own = g_object_get_data(G_OBJECT(download), kUsersOwn) != nullptr ||
+                         (!self->users_own_.empty() && url == self->users_own_);
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
   const char* referer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
   const bool gesture = self->take_gesture(url);
   const std::string initiator = detail::download_initiator(url, referer != nullptr ? referer : "");
-  if (!detail::may_download(self->rules_, {initiator, self->committed_, gesture})) {
-    self->refuse(download, url, "neither the window's page nor a user's gesture started it");
+  const std::string who =
+      initiator.empty() ? std::string("A document that does not say its origin") : initiator;
+  if (!users_own && !detail::may_download(self->rules_, {initiator, self->committed_, gesture})) {
+    self->refuse(download, url, "neither the window's page nor a user's gesture started it",
+                 who + " tried to save a file without a click or key press of yours.");
     return;
   }
-  const std::string document =
-      std::to_string(self->document_serial_) + " " + (initiator.empty() ? "null" : initiator);
-  const detail::BurstVerdict verdict = self->bursts_.note(document, now_ms());
+  const detail::BurstDocument group =
+      detail::burst_document(self->rules_, self->document_serial_, initiator, self->committed_);
+  const std::string& document = group.key;
+  const detail::BurstVerdict verdict =
+      users_own ? detail::BurstVerdict::save : self->bursts_.note(document, group.origin, now_ms());
   if (verdict == detail::BurstVerdict::cancel) {
-    self->refuse(download, url, "the user did not let this page save several files");
+    self->refuse(download, url, "the user did not let it save several files",
+                 "You did not let " + who + " save several files.");
     return;
   }
+  if (verdict == detail::BurstVerdict::wait) self->update_question(document);
   webkit_download_set_allow_overwrite(download, FALSE);
   Saving saving;
   saving.id = self->next_id_++;
@@ -210,18 +274,37 @@ void WkgDownloads::on_started(WebKitWebContext*, WebKitDownload* download, gpoin
         self);
   }
   self->show_progress();
-  if (verdict == detail::BurstVerdict::ask) self->ask(document, initiator);
+  if (verdict == detail::BurstVerdict::ask) self->ask(document);
 }
 
-void WkgDownloads::ask(const std::string& document, const std::string& origin) {
+void WkgDownloads::question_text(GtkWidget* dialog, const std::string& document) {
+  // Named by the origins that started the downloads, as far as the engine tells them for certain.
+  const std::set<std::string> origins = bursts_.origins(document);
+  const std::string who = detail::burst_question_names(origins);
+  const bool one = origins.size() <= 1;
+  std::string asked = "Allow " + who + " to save several files?";
+  if (!asked.empty() && who.front() == 'A') asked[6] = 'a';
+  g_object_set(dialog, "text", asked.c_str(), nullptr);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s %s saving several files to %s.",
+                                           who.c_str(), one ? "is" : "are", folder().c_str());
+  named_[document] = origins;
+}
+
+void WkgDownloads::update_question(const std::string& document) {
+  auto found = questions_.find(document);
+  if (found == questions_.end() || named_[document] == bursts_.origins(document)) return;
+  question_text(found->second, document);
+  log::write("shell: the question about several files now names " + names_for_log(bursts_.origins(document)));
+}
+
+void WkgDownloads::ask(const std::string& document) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
-  GtkWidget* dialog = gtk_message_dialog_new(
-      GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
-      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
-      GTK_BUTTONS_NONE, "Allow this page to save several files?");
-  const std::string who = origin.empty() ? std::string("This page") : origin;
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s is saving several files to %s.",
-                                           who.c_str(), folder().c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", "");
+  question_text(dialog, document);
+  log::write("shell: asked whether " + names_for_log(bursts_.origins(document)) + " may save several files");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Don't Allow", GTK_RESPONSE_NO, "_Allow", GTK_RESPONSE_YES,
                          nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
@@ -242,6 +325,7 @@ void WkgDownloads::ask(const std::string& document, const std::string& origin) {
 
 void WkgDownloads::answered(const std::string& document, bool allowed) {
   bursts_.answer(document, allowed);
+  named_.erase(document);
   if (auto found = questions_.find(document); found != questions_.end()) {
     GtkWidget* dialog = found->second;
     questions_.erase(found);

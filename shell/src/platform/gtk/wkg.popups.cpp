@@ -177,7 +177,8 @@ GtkWidget* WkgPopups::on_create(WebKitWebView* opener, WebKitNavigationAction* a
       std::make_unique<GtkOriginStrip>(detail::NavigationRules{}, std::string(), std::function<void()>());
   popup->downloads = std::make_unique<WkgDownloads>(view, webkit_web_view_get_context(view),
                                                     *self->notifications_, *self->launcher_, self->rules_);
-  popup->menu = std::make_unique<WkgContextMenu>(view, *self->new_windows_, *self->backend_);
+  popup->menu =
+      std::make_unique<WkgContextMenu>(view, *self->new_windows_, *self->backend_, *popup->downloads);
   g_signal_connect(view, "ready-to-show", G_CALLBACK(&WkgPopups::on_ready), self);
   g_signal_connect(view, "close", G_CALLBACK(&WkgPopups::on_close), self);
   g_signal_connect(view, "create", G_CALLBACK(&WkgPopups::on_create), self);

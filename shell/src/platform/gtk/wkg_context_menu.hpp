@@ -2,8 +2,11 @@
 // core's answer (core/policy/context_menu_policy.hpp). The browser's navigation items and whatever would
 // open a second window go; "Open Link" becomes "Open Link in Browser", which hands the link to the
 // system's default handler by the rule for new windows (http, https and mailto, at most one a
-// second); the rest stays. A page that shows its own menu (it handles `contextmenu` and prevents
-// the default) is not asked about: the engine shows nothing of its own then.
+// second); the engine's saving items ("Download Linked File", "Save Image As", "Save Video As")
+// become the program's own, which save the same address to the download folder as the user's own
+// download (WkgDownloads::save_for_user); the rest stays. A page that shows its own menu (it handles
+// `contextmenu` and prevents the default) is not asked about: the engine shows nothing of its own then.
+// A right-click writes nothing to the log (what a menu offers can be read from the accessibility tree).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -19,10 +22,14 @@ class Backend;
 
 namespace shell::platform::gtk {
 
+class WkgDownloads;
+
 class WkgContextMenu {
  public:
   // `new_windows`: the one limit on what opens outside, shared with the window's navigation.
-  WkgContextMenu(WebKitWebView* view, detail::NewWindowLimiter& new_windows, Backend& backend);
+  // `downloads`: the view's downloads, which outlive the menu.
+  WkgContextMenu(WebKitWebView* view, detail::NewWindowLimiter& new_windows, Backend& backend,
+                 WkgDownloads& downloads);
   ~WkgContextMenu();
   WkgContextMenu(const WkgContextMenu&) = delete;
   WkgContextMenu& operator=(const WkgContextMenu&) = delete;
@@ -35,6 +42,7 @@ class WkgContextMenu {
   WebKitWebView* view_;
   detail::NewWindowLimiter* new_windows_;
   Backend* backend_;
+  WkgDownloads* downloads_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,9 +2,14 @@
 // service or the user and none is ever lost. Who started a download is read from the engine: the
 // navigation it asked about (whether a user's gesture started it) and the download's request (its
 // Referer, or a blob: address's own origin); the core decides (core/policy/download_policy.hpp) and a
-// download it refuses is cancelled with one rate-limited log line. The third download of one
-// document within 10 s asks the user in a dialog over the window whether the page may save several
-// files; a no cancels it and the rest of that document's.
+// download it refuses is cancelled with one rate-limited log line and told in one notification
+// ("Download refused", or "N downloads refused" for a row of them). The third download within 10 s
+// of the window's own document, or of the other documents in the same top document together (the
+// engine does not tell which frame started a download; a Referer can be dropped), asks the user in a
+// dialog over the window, naming the origins that started them; it and those after it wait for the
+// answer before any of their files is kept; a no cancels them. What the user asks for through the
+// program's own menu ("Save Image", "Download Linked File") is the user's own download
+// (save_for_user).
 //
 // What is saved goes into the user's download folder (the home folder when there is none) under the
 // name the server or page suggests, made safe (core/policy/download_names.hpp); it is written to a hidden
@@ -23,6 +28,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,11 @@ class WkgDownloads {
 
   // The folder downloads go to.
   static std::string folder();
+
+  // Saves `url` as the user's own download: what the user chose in the program's own menu. No rule
+  // about what a page may start applies to it, nor the question about several files; the names,
+  // the folder, the notices and the progress are those of every download.
+  void save_for_user(const std::string& url);
 
  private:
   struct Saving {
@@ -76,8 +87,14 @@ class WkgDownloads {
 
   // Whether a user's gesture started the navigation to `url` (the latest the engine asked about).
   bool take_gesture(const std::string& url);
-  void refuse(WebKitDownload* download, const std::string& url, const char* why);
-  void ask(const std::string& document, const std::string& origin);
+  // Cancels a download with one rate-limited line (`why`) and tells the user (`told`).
+  void refuse(WebKitDownload* download, const std::string& url, const char* why, const std::string& told);
+  void tell_refused(const std::string& why);
+  void show_refused();
+  void ask(const std::string& document);
+  void question_text(GtkWidget* dialog, const std::string& document);
+  // Names the origins that joined an open question since it was shown.
+  void update_question(const std::string& document);
   void answered(const std::string& document, bool allowed);
   // False when the disk would keep less than its reserve: the download is then stopped and removed.
   bool check_space(WebKitDownload* download, Saving& saving);
@@ -102,6 +119,8 @@ class WkgDownloads {
   std::deque<Asked> asked_;            // the latest navigations the engine asked about, any frame
   detail::DownloadBursts bursts_;
   std::map<std::string, GtkWidget*> questions_;  // open questions about several files, by document
+  std::map<std::string, std::set<std::string>> named_;  // the origins each open question names
+  std::string users_own_;  // the address save_for_user() is handing to the engine, while it does
   std::map<WebKitDownload*, Saving> running_;    // each holds a reference on its download
   std::uint64_t next_id_ = 1;
   guint ticker_ = 0;                            // updates progress notifications while downloads run
@@ -109,6 +128,12 @@ class WkgDownloads {
   gint64 saved_notice_us_ = 0;
   std::vector<std::string> saved_names_;
   std::string saved_folder_;
+  DesktopNotifications::Key refused_notice_ = 0;  // the latest "refused" notification, updated in a row
+  gint64 refused_last_us_ = 0;
+  std::size_t refused_count_ = 0;
+  std::size_t refused_shown_ = 0;
+  std::string refused_why_;
+  guint refused_flush_ = 0;  // shows the count a second after the last shown
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/system/private_folder.hpp"
 #include "platform/private_files.hpp"
 
 namespace shell::platform {
@@ -27,22 +28,81 @@ Result<> create_private_directories(const std::string& path) {
     }
     if (end == std::string::npos) break;
   }
+  // The folder itself by the profile folder's rules: another user's is refused, the user's own is
+  // closed to others. Read through a descriptor, so that what is checked is what is changed.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOTDIR) return fail(path + " is not a folder");
+    return std::unexpected(os_error("cannot read the folder", path));
+  }
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::unexpected(os_error("cannot read the folder", path));
-  if (!S_ISDIR(info.st_mode)) return fail(path + " is not a folder");
-  return {};
+  Result<> result;
+  if (fstat(fd, &info) != 0) {
+    result = std::unexpected(os_error("cannot read the folder", path));
+  } else if (!S_ISDIR(info.st_mode)) {
+    result = fail(path + " is not a folder");
+  } else {
+    switch (detail::check_private_folder(info.st_uid, geteuid(), info.st_mode & 07777)) {
+      case detail::PrivateFolder::ok:
+        break;
+      case detail::PrivateFolder::tighten:
+        if (fchmod(fd, 0700) != 0)
+          result = std::unexpected(os_error("cannot close to others the folder", path));
+        break;
+      case detail::PrivateFolder::refuse:
+        result = fail("the folder " + path + " belongs to another user");
+        break;
+    }
+  }
+  ::close(fd);
+  return result;
 }
 
+namespace {
+
+// What a file found at `path` needs, by the private file rules; nothing for a file that is not there.
+Result<> check_found(const std::string& path, const struct stat& info, int fd) {
+  const auto kind = S_ISREG(info.st_mode) ? detail::PrivateFileKind::regular : detail::PrivateFileKind::other;
+  switch (detail::check_private_file(kind, info.st_uid, geteuid(), info.st_mode & 07777)) {
+    case detail::PrivateFile::ok:
+      return {};
+    case detail::PrivateFile::tighten:
+      // A file of ours from before, made with a looser mode, is the user's alone from now on.
+      if (fd >= 0 && fchmod(fd, 0600) != 0) return std::unexpected(os_error("cannot close to others", path));
+      return {};
+    case detail::PrivateFile::refuse:
+      return fail(path + " belongs to another user");
+    case detail::PrivateFile::not_regular:
+      return fail(path + " is not a regular file");
+  }
+  return fail(path + " is not a regular file");
+}
+
+}  // namespace
+
 Result<AppendFile> AppendFile::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // What is there is looked at before it is opened: a FIFO or a device is never opened (a FIFO
+  // would hold the open until someone reads it), nor another user's file.
+  struct stat found {};
+  if (lstat(path.c_str(), &found) == 0) {
+    if (auto usable = check_found(path, found, -1); !usable) return std::unexpected(usable.error());
+  } else if (errno != ENOENT) {
+    return std::unexpected(os_error("cannot read", path));
+  }
+  // Then opened without following a link and without waiting, and looked at again through the
+  // descriptor, before the first write: what was checked may have been replaced meanwhile.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) return std::unexpected(os_error("cannot open", path));
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
     ::close(fd);
-    return fail(path + " is not a regular file");
+    return std::unexpected(os_error("cannot read", path));
   }
-  // A file of ours from before, made with a looser mode, is the user's alone from now on.
-  if (info.st_uid == geteuid() && (info.st_mode & 0077) != 0) (void)fchmod(fd, 0600);
+  if (auto usable = check_found(path, info, fd); !usable) {
+    ::close(fd);
+    return std::unexpected(usable.error());
+  }
   return AppendFile(fd, static_cast<std::uint64_t>(info.st_size));
 }
 

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "core/log/page_log.hpp"
+#include "core/policy/mailto.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
@@ -100,7 +101,10 @@ void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) 
 void WebViewHost::open_outside(const std::string& text) {
   auto url = weburl::parse(text);
   if (!url) return;
-  std::wstring target = widen(url->href());
+  // A mail link keeps only what writes a message (no attachment, no other header).
+  const std::optional<std::string> handed_on = detail::address_to_hand_on(url->href());
+  if (!handed_on) return;
+  std::wstring target = widen(*handed_on);
   backend_->post(
       [target] { ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
 }

@@ -103,14 +103,16 @@ class PageBoundary(ProgramTestCase):
     def test_memory_returns_after_the_flood(self):
         # Our own process comes back to within 10% of its level before the flood. The web process
         # keeps pages of its script heap after the burst (it hands them back only under memory
-        # pressure, or when the page goes): the tree was measured 9 to 65% above its level before
-        # (our own process within 2%), so its ceiling only catches a runaway.
+        # pressure, or when the page goes): about 120 MB of its own, every time. The tree's PSS
+        # around it moves with what else runs on the machine (shared pages are split among fewer or
+        # more programs): measured +80 to +190 MB, 9 to 110% of a level before that itself ranged
+        # from 128 to 172 MB. So the tree's ceiling is on its growth, and only catches a runaway.
         before, after = getattr(type(self), "flood_memory", (0, 0))
         parts_before, parts_after = getattr(type(self), "flood_parts", ({}, {}))
         self.assertGreater(before, 0)
         self.assertLess(parts_after["velmoran-chat"], parts_before["velmoran-chat"] * 1.10,
                         "the program's own memory did not come back after the flood")
-        self.assertLess(after, before * 2.0, "the process tree's memory did not come back after the flood")
+        self.assertLess(after - before, 256 * 1024, "the process tree's memory did not come back after the flood")
 
     @skip_under_asan
     def test_a_second_flood_adds_little_and_leaving_the_page_gives_the_memory_back(self):

@@ -1,0 +1,35 @@
+"""The start's timeline that the start-up benchmarks read (bench/start_phases.py): a build for the
+fixture writes each phase of its start, once and in the order the start takes them, to the file
+SHELL_START_TIMELINE names.
+"""
+import os
+
+from harness import ProgramTestCase, wait_until
+from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
+
+
+def read_timeline(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            phase, micros = line.rstrip("\n").split("\t")
+            rows.append((phase, int(micros)))
+    return rows
+
+
+class StartTimeline(ProgramTestCase):
+    @classmethod
+    def extra_env(cls, home):
+        return {"SHELL_START_TIMELINE": os.path.join(home, "timeline")}
+
+    def test_the_phases_come_once_each_in_the_order_of_the_start(self):
+        path = os.path.join(self.home, "timeline")
+        wait_until(lambda: "load finished" in dict(read_timeline(path)), 20, "the first load's end in the timeline")
+        rows = read_timeline(path)
+        phases = [phase for phase, _ in rows]
+        self.assertEqual(len(phases), len(set(phases)), rows)  # a phase reached again is not written again
+        times = [t for _, t in rows]
+        self.assertEqual(times, sorted(times), rows)
+        expected = ["entered", "shell runs", "display open", "web context made", "web view made", "window shown",
+                    "load asked", "setup done", "main loop runs", "load started", "load committed", "load finished"]
+        self.assertEqual([p for p in phases if p in expected], expected, rows)

@@ -1,9 +1,10 @@
 /* The floor for any WebKitGTK program: a window with one web view that loads a URL, trusting the
  * fixture's certificate for its host, and nothing else. Used by window-start and all-day for comparison.
  *   floor_webkit URL CERT HOST [no-gpu [SCRIPT [COOKIES]]]
- * With no-gpu, the web view never uses hardware acceleration: the setting velmoran-chat takes on a
- * machine without a GPU render node. SCRIPT, a file ("-" for none), is injected into the top frame's
- * documents at their start (all-day uses it to show what the title-bar script costs on its own).
+ * With no-gpu, the web view never uses hardware acceleration and the engine's DMA-BUF renderer is
+ * off: the settings velmoran-chat takes on a machine without a GPU render node. SCRIPT, a file ("-"
+ * for none), is injected into the top frame's documents at their start (all-day uses it to show
+ * what the title-bar script costs on its own).
  * COOKIES, a file, keeps the cookies in an SQLite store there, as velmoran-chat keeps the sign-in
  * (all-day uses it to show what the kept cookies cost on their own).
  * With SHELL_START_TIMELINE naming a file, the start's phases are appended to it as velmoran-chat's
@@ -39,6 +40,8 @@ int main(int argc, char **argv) {
   const char *timeline_path = getenv("SHELL_START_TIMELINE");
   if (timeline_path && *timeline_path) timeline = fopen(timeline_path, "a");
   mark("entered");
+  /* What velmoran-chat does on a machine without a GPU render node, before the engine starts. */
+  if (argc >= 5 && strcmp(argv[4], "no-gpu") == 0) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   gtk_init(NULL, NULL);
   mark("display open");
   WebKitWebContext *context = webkit_web_context_new();

@@ -23,6 +23,7 @@ class GtkBackend final : public Backend {
     const Identity& identity = context.config.identity;
     if (!identity.identifier.empty()) g_set_prgname(identity.identifier.c_str());
     if (identity.product_name) g_set_application_name(identity.product_name->c_str());
+    prepare_engine();
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display (is DISPLAY set?)");
     detail::start_mark("display open");
     // (After the start: GTK sets the class from the program's name, capitalised, while starting.)

@@ -1,7 +1,9 @@
-"""The start's timeline that the start-up benchmarks read (bench/start_phases.py): a build for the
-fixture writes each phase of its start, once and in the order the start takes them, to the file
-SHELL_START_TIMELINE names.
+"""The start: the timeline that the start-up benchmarks read (bench/start_phases.py), which a build
+for the fixture writes, each phase once and in the order the start takes them, to the file
+SHELL_START_TIMELINE names; and on a machine without a GPU, the engine started without its DMA-BUF
+renderer (seen in the environment its web process was given).
 """
+import glob
 import os
 
 from harness import ProgramTestCase, wait_until
@@ -33,3 +35,19 @@ class StartTimeline(ProgramTestCase):
         expected = ["entered", "shell runs", "display open", "web context made", "web view made", "window shown",
                     "load asked", "setup done", "main loop runs", "load started", "load committed", "load finished"]
         self.assertEqual([p for p in phases if p in expected], expected, rows)
+
+    def test_without_a_gpu_the_engine_starts_without_its_dma_buf_renderer(self):
+        if glob.glob("/dev/dri/renderD*"):
+            self.skipTest("this machine has a GPU render node: the engine keeps its renderer")
+        web = []
+        for name in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{name}/stat") as f:
+                    stat = f.read()
+                if "(WebKitWebProces" in stat and int(stat.rsplit(")", 1)[1].split()[1]) == self.program.process.pid:
+                    with open(f"/proc/{name}/environ", "rb") as f:
+                        web.append(f.read().split(b"\0"))
+            except (OSError, ValueError):
+                continue
+        self.assertTrue(web, "no web process of the program's")
+        self.assertIn(b"WEBKIT_DISABLE_DMABUF_RENDERER=1", [v for v in web[0] if v.startswith(b"WEBKIT_")])

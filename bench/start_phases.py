@@ -5,8 +5,9 @@ exec:
   - the phases the program writes itself (velmoran-chat's builds for the fixture, and the floor
     program, append "<phase>\\t<monotonic microseconds>" lines to the file SHELL_START_TIMELINE names);
   - the engine's processes, from their start times in /proc (in clock ticks: 10 ms steps);
-  - what the fixture sees: the first TLS connection accepted, the first request, and the page's
-    first frame (the page reports the time of the first task after its first animation frame).
+  - what the fixture sees: the first TLS connection accepted, the first request, the page's first
+    frame (the page reports the time of the first task after its first animation frame) and its
+    load event, both by the page's own clock, and when the page's report of its load arrived.
 """
 import os
 import statistics
@@ -18,7 +19,7 @@ ENGINE_PROCESSES = {"WebKitNetworkPr": "network process", "WebKitWebProces": "we
 # The phases in the order a start usually reaches them; those a program does not have are left out.
 ORDER = ["entered", "shell runs", "display open", "web context made", "network process", "web view made",
          "web process", "window shown", "load asked", "setup done", "main loop runs", "load started",
-         "TLS accepted", "first request", "load committed", "first frame", "load finished", "load"]
+         "TLS accepted", "first request", "load committed", "first frame", "load finished", "load event", "load"]
 
 # For a page's <head>: the first task after its first animation frame reports when it ran.
 FIRST_FRAME_SCRIPT = (b"<script>requestAnimationFrame(function(){setTimeout(function(){"

@@ -11,6 +11,7 @@
 #include "core/runtime/admission.hpp"
 #include "core/runtime/builtin_groups.hpp"
 #include "core/log/page_log.hpp"
+#include "core/log/start_timeline.hpp"
 #include "page/page_support.hpp"
 #include "shell/log.hpp"
 
@@ -88,6 +89,7 @@ Runtime::~Runtime() {
 }
 
 RunOutcome Runtime::run() {
+  detail::start_mark("shell runs");
   if (auto ready = backend_->init(context_); !ready) return BuildFailed{ready.error()};
   backend_->run_loop([this] {
     // The configured windows marked for creation, in order, then the setup hook.
@@ -100,6 +102,7 @@ RunOutcome Runtime::run() {
     }
     App app(*this);
     if (auto setup = builder_.hook()(app); !setup) fatal("the setup hook failed: " + setup.error().message);
+    detail::start_mark("setup done");
   });
   flush_page_log(true);  // what a last burst left out is counted still
   if (fatal_) return FatalError{*fatal_};

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/log/page_log.hpp"
+#include "core/log/start_timeline.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/wkg_webview.hpp"
@@ -22,7 +23,9 @@ class GtkBackend final : public Backend {
     const Identity& identity = context.config.identity;
     if (!identity.identifier.empty()) g_set_prgname(identity.identifier.c_str());
     if (identity.product_name) g_set_application_name(identity.product_name->c_str());
+    prepare_engine();
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display (is DISPLAY set?)");
+    detail::start_mark("display open");
     // (After the start: GTK sets the class from the program's name, capitalised, while starting.)
     if (!identity.identifier.empty()) gdk_set_program_class(identity.identifier.c_str());
     loop_thread_ = std::this_thread::get_id();
@@ -40,6 +43,7 @@ class GtkBackend final : public Backend {
     auto web = WebEnvironment::create(context);
     if (!web) return std::unexpected(web.error());
     web_ = std::move(*web);
+    detail::start_mark("web context made");
     desktop_ =
         std::make_unique<Desktop>(identity.product_name.value_or(identity.identifier), identity.identifier);
     return {};
@@ -76,7 +80,10 @@ class GtkBackend final : public Backend {
       std::lock_guard lock(mutex_);
       quit_early = quit_;
     }
-    if (!quit_early) gtk_main();
+    if (!quit_early) {
+      detail::start_mark("main loop runs");
+      gtk_main();
+    }
     // Tasks still queued are dropped: their sources are destroyed without running.
     running_ = false;
   }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/log/start_timeline.hpp"
 #include "core/policy/origin_strip.hpp"
 #include "core/policy/page_keys.hpp"
 #include "core/system/first_window_rect.hpp"
@@ -154,6 +155,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   }
   self->web_context_ = web.context_for(config);
   self->view_ = create_webview(spec, self->web_context_, rules);
+  detail::start_mark("web view made");
   // The program's own strip above the page, for documents of other origins; the web view fills the rest.
   GtkNativeWindow* raw = self.get();
   // The button names the window the user knows by its title ("Back to Velmoran Chat"); the
@@ -231,6 +233,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   if (config.fullscreen) gtk_window_fullscreen(window);
   if (config.visible) {
     gtk_widget_show_all(widget);
+    detail::start_mark("window shown");
   } else {
     gtk_widget_realize(widget);
   }

@@ -3,6 +3,7 @@
 #include "core/policy/fallback_page.hpp"
 #include "core/policy/new_window_policy.hpp"
 #include "core/log/page_log.hpp"
+#include "core/log/start_timeline.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
@@ -208,6 +209,7 @@ void WkgNavigation::on_probed(GObject* client, GAsyncResult* result, gpointer da
 
 void WkgNavigation::load(const std::string& url) {
   program_load_ = normalised(url);
+  detail::start_mark("load asked");
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
@@ -339,6 +341,7 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
   const std::string uri = raw != nullptr ? raw : "";
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      detail::start_mark("load started");
       // Where the load began is learnt when its main resource's request goes out.
       self->loading_ = true;
       self->load_start_.clear();
@@ -347,6 +350,7 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
     case WEBKIT_LOAD_REDIRECTED:
       break;
     case WEBKIT_LOAD_COMMITTED: {
+      detail::start_mark("load committed");
       self->loading_ = false;
       self->committed_ = uri;
       if (detail::is_home_or_local(self->rules_, uri)) {
@@ -364,6 +368,7 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
       break;
     }
     case WEBKIT_LOAD_FINISHED:
+      detail::start_mark("load finished");
       self->loading_ = false;
       break;
   }

@@ -57,6 +57,18 @@ bool has_gpu_render_node() {
   return false;
 }
 
+}  // namespace
+
+void prepare_engine() {
+  // Without a GPU render node the views never use hardware acceleration (create_webview), and the
+  // engine's DMA-BUF renderer has nothing to share buffers with: probing it made the engine bring up
+  // a software EGL display while the web context was made, before any web view (and so before its
+  // web process) could start, 50 ms of the start here. The user's own choice, if set, stands.
+  if (!has_gpu_render_node()) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+namespace {
+
 // Spelling is checked in text fields, in the languages of the user's locale (English when none of
 // them has a dictionary); the engine's context menu offers the corrections. The dictionaries live
 // in this process and take about 5.6 MiB once loaded, so they are loaded on the first key pressed

@@ -32,6 +32,10 @@ class WebEnvironment {
   WebKitWebContext* shared_ = nullptr;
 };
 
+// Before the engine is first used (and before other threads run): what the engine is told through
+// the process's environment, which it reads as it starts.
+void prepare_engine();
+
 // A new web view for a window: the page's user scripts and the record's settings. The page
 // transport adds its own script and message handler (wkg_transport.hpp). The scripts run only in
 // documents of the window's own origins (`rules`): a foreign top document gets none of them.

@@ -49,6 +49,8 @@ class Win32Backend final : public Backend {
     if (task_window_ == nullptr) return fail("the task window could not be created");
     SetWindowLongPtrW(task_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     loop_thread_ = GetCurrentThreadId();
+    // The runtime's browser process starts now, while the shell goes on to build the first window.
+    if (com_) start_first_environment(context);
     return {};
   }
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,10 @@ class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOption
   std::wstring arguments_;
 };
 
+ICoreWebView2EnvironmentOptions* environment_options(const std::wstring& browser_arguments) {
+  return browser_arguments.empty() ? nullptr : new EnvironmentOptions(browser_arguments);
+}
+
 // LocalAppData joined with the identifier, or empty (the engine's default) when the known folder
 // cannot be found.
 std::wstring default_user_data_folder(const Context& context) {
@@ -66,6 +71,44 @@ std::wstring default_user_data_folder(const Context& context) {
   }
   CoTaskMemFree(base);
   return folder;
+}
+
+std::wstring user_data_folder(const WindowConfig& config, const Context* context) {
+  if (config.data_directory) return widen(*config.data_directory);
+  return context != nullptr ? default_user_data_folder(*context) : std::wstring();
+}
+
+std::wstring browser_arguments(const WindowConfig& config, const RuntimeLocation& runtime) {
+  std::wstring arguments;
+  if (config.additional_browser_args) arguments = widen(*config.additional_browser_args);
+  if (config.proxy_url) {
+    if (!arguments.empty()) arguments += L" ";
+    arguments += L"--proxy-server=" + widen(*config.proxy_url);
+  }
+  // What the runtime's overrides (a variable or a group policy) add comes after the program's own.
+  if (!runtime.additional_browser_arguments.empty()) {
+    if (!arguments.empty()) arguments += L" ";
+    arguments += runtime.additional_browser_arguments;
+  }
+  return arguments;
+}
+
+// The environment begun at the start for the first window record (start_first_environment): its
+// runtime, folder and arguments, and its result once the runtime has answered. The first window
+// made with the same three takes it; any other window makes its own.
+struct EarlyEnvironment {
+  std::wstring dll_path;
+  std::wstring folder;
+  std::wstring arguments;
+  bool answered = false;
+  HRESULT error = S_OK;
+  ComPtr<ICoreWebView2Environment> environment;
+  std::function<void(HRESULT, ICoreWebView2Environment*)> taker;  // a window waiting for the answer
+};
+
+std::shared_ptr<EarlyEnvironment>& early_environment() {
+  static std::shared_ptr<EarlyEnvironment> early;
+  return early;
 }
 
 std::string start_url(const WindowConfig& config) {
@@ -92,22 +135,8 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   std::unique_ptr<WebViewHost> host(new WebViewHost(parent, events, backend));
   host->runtime_ = std::move(*runtime);
   host->config_ = spec.config;
-  if (spec.config.data_directory) {
-    host->user_data_folder_ = widen(*spec.config.data_directory);
-  } else if (spec.context != nullptr) {
-    host->user_data_folder_ = default_user_data_folder(*spec.context);
-  }
-  if (spec.config.additional_browser_args)
-    host->browser_arguments_ = widen(*spec.config.additional_browser_args);
-  if (spec.config.proxy_url) {
-    if (!host->browser_arguments_.empty()) host->browser_arguments_ += L" ";
-    host->browser_arguments_ += L"--proxy-server=" + widen(*spec.config.proxy_url);
-  }
-  // What the runtime's overrides (a variable or a group policy) add comes after the program's own.
-  if (!host->runtime_.additional_browser_arguments.empty()) {
-    if (!host->browser_arguments_.empty()) host->browser_arguments_ += L" ";
-    host->browser_arguments_ += host->runtime_.additional_browser_arguments;
-  }
+  host->user_data_folder_ = user_data_folder(spec.config, spec.context);
+  host->browser_arguments_ = browser_arguments(spec.config, host->runtime_);
   host->context_ = spec.context;
   host->start_url_ = start_url(spec.config);
   host->rules_ = {"", "https", "shell.localhost"};
@@ -138,16 +167,66 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   return host;
 }
 
+void start_first_environment(const Context& context) {
+  if (context.config.windows.empty()) return;
+  const WindowConfig& first = context.config.windows.front();
+  SystemRuntimeProbe probe;
+  auto runtime = find_runtime(probe);
+  if (!runtime) return;  // the window finds no runtime either, and says so
+  auto early = std::make_shared<EarlyEnvironment>();
+  early->dll_path = runtime->dll_path;
+  early->folder = user_data_folder(first, &context);
+  early->arguments = browser_arguments(first, *runtime);
+  std::weak_ptr<EarlyEnvironment> weak = early;
+  auto* handler = EnvironmentCompleted::make([weak](HRESULT error, ICoreWebView2Environment* environment) {
+    auto early = weak.lock();
+    if (!early) return S_OK;  // no window wanted it: it goes unused
+    early->answered = true;
+    early->error = error;
+    if (environment != nullptr) {
+      environment->AddRef();
+      early->environment = ComPtr<ICoreWebView2Environment>(environment);
+    }
+    if (early->taker) {
+      auto taker = std::move(early->taker);
+      early_environment().reset();
+      taker(early->error, early->environment.get());
+    }
+    return S_OK;
+  });
+  ICoreWebView2EnvironmentOptions* options = environment_options(early->arguments);
+  HRESULT hr = wv2::create_environment(*runtime, early->folder, options, handler);
+  if (options != nullptr) options->Release();
+  handler->Release();
+  if (SUCCEEDED(hr)) early_environment() = std::move(early);
+}
+
 HRESULT WebViewHost::create_environment() {
   std::weak_ptr<bool> alive = alive_;
+  // The environment begun at the start, if it was begun with what this window needs: taken once.
+  if (auto early = std::move(early_environment())) {
+    if (early->dll_path == runtime_.dll_path && early->folder == user_data_folder_ &&
+        early->arguments == browser_arguments_) {
+      if (early->answered) {
+        on_environment(early->error, early->environment.get());
+      } else {
+        early->taker = [this, alive](HRESULT error, ICoreWebView2Environment* environment) {
+          if (!alive.expired()) on_environment(error, environment);
+        };
+        early_environment() = std::move(early);
+      }
+      return S_OK;
+    }
+    // Begun for other options, it goes; should the runtime still refuse this folder's second set of
+    // options for a moment, the start is tried once more (start_failed).
+  }
   auto* handler =
       EnvironmentCompleted::make([this, alive](HRESULT error, ICoreWebView2Environment* environment) {
         if (alive.expired()) return S_OK;
         on_environment(error, environment);
         return S_OK;
       });
-  ICoreWebView2EnvironmentOptions* options = nullptr;
-  if (!browser_arguments_.empty()) options = new EnvironmentOptions(browser_arguments_);
+  ICoreWebView2EnvironmentOptions* options = environment_options(browser_arguments_);
   HRESULT hr = wv2::create_environment(runtime_, user_data_folder_, options, handler);
   if (options != nullptr) options->Release();
   handler->Release();

@@ -34,6 +34,12 @@ extern const std::string_view kWebView2Transport;
 // in every frame, so the script checks for itself.
 std::wstring top_frame_only(std::string_view source);
 
+// Begins creating the environment that the window of the first window record will take (its
+// runtime, profile folder and browser arguments), so that the runtime's browser process starts
+// while the program builds that window; a window made with other options makes its own. Called
+// once, on the UI thread, before the first window (the backend's init).
+void start_first_environment(const Context& context);
+
 class WebViewHost {
  public:
   // Starts creating the web view in `parent`. kRuntimeNotFound when no runtime is installed; any

@@ -1510,6 +1510,16 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   using namespace fake_webview2;
   log("create environment check " + std::to_string(check) + " type " + std::to_string(runtime_type) +
       " folder " + narrow(user_data_folder) + " options " + (options != nullptr ? "1" : "0"));
+  // How far the program's start is: the top-level windows its thread has made so far.
+  int windows = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND, LPARAM count) -> BOOL {
+        ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  log("windows made before " + std::to_string(windows));
   PWSTR app_id = nullptr;
   if (SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&app_id)) && app_id != nullptr) {
     log("app id " + narrow(app_id));

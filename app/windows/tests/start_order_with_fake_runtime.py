@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""The order of velmoran-chat.exe's start under Wine with FakeWebView2 (see with_fake_runtime.py
+for the fake): the runtime's environment is asked for before the program has made any window, so
+that the browser process starts while the window is built, and the window's web view takes that
+environment (no second one is made) once the runtime answers. The time itself cannot be measured
+here: the fake answers after a fixed 10 ms.
+
+Usage: start_order_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <work folder>
+Run on an X display with a window manager.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+CLIENT_STATE = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+ORIGIN = "https://chat.velmoran.com"
+
+
+def winpath(env, path):
+    return subprocess.run(["winepath", "-w", path], env=env, capture_output=True, text=True).stdout.strip()
+
+
+def main():
+    built_exe, dll, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    exe = os.path.join(work, "velmoran-chat.exe")
+    shutil.copy(built_exe, exe)
+    env = dict(os.environ, WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all")
+    subprocess.run(["wineboot", "-i"], env=env, capture_output=True, timeout=120)
+    version_folder = os.path.join(work, "runtime", "120.0.2210.91")
+    os.makedirs(os.path.join(version_folder, "EBWebView", "x64"))
+    shutil.copy(dll, os.path.join(version_folder, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"))
+    subprocess.run(["wine", "reg", "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d",
+                    winpath(env, version_folder), "/f", "/reg:32"], env=env, capture_output=True, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+    log_path = os.path.join(work, "fake.log")
+    scenario_path = os.path.join(work, "scenario.tsv")
+    with open(scenario_path, "w") as f:
+        f.write(f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
+    env.update(FAKE_WEBVIEW2_LOG=winpath(env, log_path), FAKE_WEBVIEW2_SCENARIO=winpath(env, scenario_path))
+
+    program = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
+    log = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+    for line in log[:40]:
+        print("  |", line[:200])
+
+    failures = []
+    if program.returncode != 0:
+        failures.append(f"exit status {program.returncode}, not 0 (stderr: {program.stderr.strip()})")
+    environments = [i for i, line in enumerate(log) if line.startswith("create environment")]
+    controllers = [i for i, line in enumerate(log) if line == "create controller"]
+    made_before = log[environments[0] + 1] if environments and environments[0] + 1 < len(log) else ""
+    if made_before != "windows made before 0":
+        failures.append(f"the environment was not asked for before the first window was made: {made_before!r}")
+    if len(environments) != 1 or len(controllers) != 1 or controllers[0] < environments[0]:
+        failures.append(f"not one environment, then the web view in it: environments at {environments}, "
+                        f"controllers at {controllers}")
+    for failure in failures:
+        print("FAILED:", failure)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

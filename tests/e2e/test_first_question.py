@@ -1,0 +1,94 @@
+"""The page boundary at the engine's first question: what the user follows from the service page to
+another site is opened outside before anything is requested (the other origin hears nothing, not
+even a form's body); no other document makes the window's top document one of no origin (about:,
+data:) or sends it to the program's own local origin; and, as far as the engine lets the program
+know, a same-site frame's script that steers the window is refused only at the response.
+"""
+import time
+import urllib.parse
+
+from harness import ProgramTestCase, opened, wait_until
+from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
+
+
+class FirstQuestion(ProgramTestCase):
+    def open_first_page(self, query=""):
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/first.html{query}")
+        page = self.fixture.wait_for("first-page", 20)
+        time.sleep(0.5)
+        self.fixture.drain()
+        return page
+
+    def press(self, where):
+        self.click(where["x"] + where["w"] / 2, where["y"] + where["h"] / 2)
+
+    def assert_service_page_stayed(self, what):
+        # The same document still answers, and it was never loaded again.
+        self.fixture.act(action="call", command="plugin:window|title")
+        self.assertEqual(self.fixture.wait_for("called", 10), {"ok": True, "value": "Velmoran Chat"}, what)
+        self.assertEqual([e for e in self.fixture.events[self.fixture.seen:]
+                          if e.get("name") in ("first-page", "boot", "landed", "plain")], [], what)
+
+    def foreign_requests(self, since_get, since_post):
+        foreign = self.port + 2
+        return ([path for port, path in self.fixture.requests[since_get:] if port == foreign] +
+                [path for port, path in self.fixture.posts[since_post:] if port == foreign])
+
+    def test_what_the_user_follows_to_another_site_opens_outside_unrequested(self):
+        foreign = f"https://127.0.0.1:{self.port + 2}"
+        for element, query in (("link", "first-link"), ("submit", "first-form"), ("noreferrer", "first-noreferrer")):
+            page = self.open_first_page()
+            gets, posts = len(self.fixture.requests), len(self.fixture.posts)
+            want = f"{foreign}/plain.html?{query}"
+            self.press(page[element])
+            wait_until(lambda: want in opened(self.home), 10, f"{element}: the address to be opened outside")
+            time.sleep(1.0)
+            self.assertEqual(self.foreign_requests(gets, posts), [], element)
+            self.assert_service_page_stayed(element)
+        self.assertNotIn("s3cret", " ".join(opened(self.home)))
+        # The control: the service's own link goes on in the window, and its request is counted.
+        page = self.open_first_page()
+        self.press(page["own"])
+        self.fixture.wait_for("first-page", 15)
+        self.assertIn((self.port, "/first.html?own"), self.fixture.requests)
+
+    def test_no_other_document_makes_the_top_document_one_of_no_origin(self):
+        # A foreign frame's script sends the window to about:blank or a data: document: the service
+        # page stays.
+        steer = f"https://127.0.0.1:{self.port + 2}/top-steer.html"
+        data = "data:text/html,<title>Velmoran Chat</title>gone"
+        for to in ("about:blank", data):
+            frame = f"{steer}?how=script&to={urllib.parse.quote(to, safe='')}"
+            self.open_first_page("?frame=" + urllib.parse.quote(frame, safe=""))
+            time.sleep(3.0)
+            self.assert_service_page_stayed(f"script {to}")
+        # A press on the frame's target=_top link to about:blank, and a foreign popup's script that
+        # sends its opener there: the engine commits such a document at once, asking nothing the
+        # program can tell from a frame's own navigation; the program puts the service's page back
+        # at once (it loads again), never leaving the window on it.
+        frame = f"{steer}?how=press&to=about%3Ablank"
+        for query, element in (("?frame=" + urllib.parse.quote(frame, safe=""), "frame"),
+                               ("?opener-to=about%3Ablank", "popup")):
+            log_before = len(self.stderr_text())
+            page = self.open_first_page(query)
+            time.sleep(1.0)
+            self.press(page[element])
+            self.fixture.wait_for("first-page", 15)
+            self.assertIn("left a document of no origin in the window: `about:blank`",
+                          self.stderr_text()[log_before:], element)
+            time.sleep(1.0)
+            self.fixture.drain()
+            self.assert_service_page_stayed(element)
+
+    def test_a_frame_s_press_never_sends_the_window_to_the_program_s_own_origin(self):
+        steer = f"https://127.0.0.1:{self.port + 2}/top-steer.html"
+        log_before = len(self.stderr_text())
+        for to in ("shell://localhost/index.html", "shell://localhost/no-such-page"):
+            frame = f"{steer}?how=press&to={urllib.parse.quote(to, safe='')}"
+            page = self.open_first_page("?frame=" + urllib.parse.quote(frame, safe=""))
+            time.sleep(1.0)
+            self.press(page["frame"])
+            time.sleep(2.0)
+            self.assert_service_page_stayed(to)
+        self.assertIn("cancelled a navigation to `shell://localhost/no-such-page`", self.stderr_text()[log_before:])

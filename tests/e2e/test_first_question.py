@@ -92,3 +92,19 @@ class FirstQuestion(ProgramTestCase):
             time.sleep(2.0)
             self.assert_service_page_stayed(to)
         self.assertIn("cancelled a navigation to `shell://localhost/no-such-page`", self.stderr_text()[log_before:])
+
+    def test_a_popup_of_the_service_s_origin_is_a_stranger_to_the_bridge(self):
+        # The service's own page in a popup: no bridge, no title bar, no handler. One that lets go of
+        # its opener first, so that its next document gets the window's scripts, never gets the
+        # window's view token: its call waits and is never sent, and nothing is taken for the main
+        # window's (which would minimise it).
+        for query, want in (("probe", {"internals": "undefined", "api": "undefined", "shell": "undefined",
+                                       "controls": False, "minimize": "no bridge"}),
+                            ("sever=1", {"internals": "object", "api": "object", "shell": "undefined",
+                                         "controls": True, "minimize": "unanswered"})):
+            page = self.open_first_page("?popup=" + urllib.parse.quote(query, safe=""))
+            self.press(page["popup"])
+            probe = self.fixture.wait_for("popup-probe", 20)
+            time.sleep(1.0)
+            self.assertEqual(probe, want, query)
+            self.assertFalse(self.hidden(), f"{query}: a popup's call minimised the main window")

@@ -186,8 +186,8 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       },
       spec.fallback_page);
   self->transport_ = std::make_unique<WkgTransport>(
-      webkit_web_view_get_user_content_manager(self->view_), spec.call_key, events, backend,
-      [raw] { return raw->navigation_->committed_url(); }, raw->navigation_->rules());
+      self->view_, spec.call_key, events, backend, [raw] { return raw->navigation_->committed_url(); },
+      raw->navigation_->rules());
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher, raw->navigation_->rules());

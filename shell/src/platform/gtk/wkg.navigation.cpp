@@ -7,6 +7,7 @@
 #include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
+#include "platform/gtk/wkg_webview.hpp"
 #include "shell/log.hpp"
 #include "weburl/url.hpp"
 
@@ -61,7 +62,7 @@ WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules,
       on_commit_(std::move(on_commit)),
       content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))),
       fallback_page_(std::move(fallback_page)) {
-  const std::string press = detail::only_in_own_origins(rules_, kPressReport);
+  const std::string press = only_in_the_window(detail::only_in_own_origins(rules_, kPressReport));
   WebKitUserScript* script = webkit_user_script_new_for_world(
       press.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       kPressWorld, nullptr, nullptr);

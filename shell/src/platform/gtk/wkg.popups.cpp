@@ -66,7 +66,7 @@ WkgPopups::WkgPopups(WebKitWebView* view, GtkWindow* window, detail::NavigationR
       notifications_(&notifications),
       launcher_(&launcher) {
   // In the window's own documents only, in every frame (a same-origin frame may open a popup).
-  const std::string source = detail::only_in_own_origins(rules_, kPopupFeatures);
+  const std::string source = only_in_the_window(detail::only_in_own_origins(rules_, kPopupFeatures));
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

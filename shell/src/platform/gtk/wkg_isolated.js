@@ -14,6 +14,17 @@
   var handler = handlers && handlers.shell;
   if (!handler || window !== window.top) return;
   var adopted = false;
+  // This view's token, which the program gives this world of its own view alone (a popup shares
+  // the scripts, not the token); calls wait for it.
+  var view = typeof window.__shellViewToken === 'string' ? window.__shellViewToken : '';
+  var waiting = [];
+  window.__shellSetView = function (token) {
+    if (view) return;
+    view = String(token);
+    var ready = waiting;
+    waiting = [];
+    for (var i = 0; i < ready.length; i++) ready[i]();
+  };
   // This world's built-ins are its own, out of the page's reach; the two it reads messages with are
   // still taken now, so that even a hole in that separation could not change what is read or sent.
   var dataOf = Function.prototype.call.bind(Object.getOwnPropertyDescriptor(MessageEvent.prototype, 'data').get);
@@ -35,17 +46,21 @@
         answer(false, "the call's arguments are too large");
         return;
       }
-      var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' +
-                    JSON.stringify(location.href) + ',"payload":' + JSON.stringify(call[2]) + '}';
-      var sent;
-      try {
-        sent = handler.postMessage(message);
-      } catch (error) {
-        answer(false, text(error && error.message !== undefined ? error.message : error));
-        return;
-      }
-      sent.then(function (reply) { answer(true, text(reply)); },
-                function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
+      var url = location.href;
+      var send = function () {
+        var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' + JSON.stringify(url) +
+                      ',"payload":' + JSON.stringify(call[2]) + ',"view":"' + view + '"}';
+        var sent;
+        try {
+          sent = handler.postMessage(message);
+        } catch (error) {
+          answer(false, text(error && error.message !== undefined ? error.message : error));
+          return;
+        }
+        sent.then(function (reply) { answer(true, text(reply)); },
+                  function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
+      };
+      if (view) send(); else waiting.push(send);
     };
   }
 

@@ -4,6 +4,11 @@
 // channel. Calls are queued and handled at idle priority, in slices, so that input and drawing
 // stay ahead of a page that floods the bridge. Replies of dropped calls are parked (the page's
 // promise stays pending) until the next document commits.
+//
+// A view related to this one (a popup, which must keep its opener) shares its user content
+// manager in this engine, and with it this handler. So every call carries a token that only this
+// view's documents are given (evaluated in the isolated world of this view alone, at each commit);
+// a call without it is no call of this window's, whatever its document's origin.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -32,13 +37,14 @@ class WkgTransport {
   // Registers the isolated world's script (with this run's key) and the message handler on
   // `content`. `committed_url` tells the address of the document committed in the top frame. The
   // script runs only in documents of the window's own origins (`rules`).
-  WkgTransport(WebKitUserContentManager* content, std::string_view call_key, WindowEvents& events,
-               Backend& backend, std::function<std::string()> committed_url, const detail::NavigationRules& rules);
+  WkgTransport(WebKitWebView* view, std::string_view call_key, WindowEvents& events, Backend& backend,
+               std::function<std::string()> committed_url, const detail::NavigationRules& rules);
   ~WkgTransport();
   WkgTransport(const WkgTransport&) = delete;
   WkgTransport& operator=(const WkgTransport&) = delete;
 
-  // A new top-level document has committed: parked replies of the previous one are let go.
+  // A new top-level document has committed: parked replies of the previous one are let go, and
+  // the new document's isolated world gets the view's token.
   void document_committed();
 
  private:
@@ -53,7 +59,10 @@ class WkgTransport {
   void handle(QueuedCall call);
   void park(WebKitScriptMessageReply* reply);
 
+  WebKitWebView* view_;
   WebKitUserContentManager* content_;
+  std::string view_token_;   // given to this view's documents only
+  std::string view_suffix_;  // what ends a call of this view's documents: its token
   WindowEvents* events_;
   Backend* backend_;
   std::function<std::string()> committed_url_;

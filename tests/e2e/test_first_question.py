@@ -108,3 +108,14 @@ class FirstQuestion(ProgramTestCase):
             time.sleep(1.0)
             self.assertEqual(probe, want, query)
             self.assertFalse(self.hidden(), f"{query}: a popup's call minimised the main window")
+
+    def test_a_stranger_never_takes_the_service_s_popup_slots(self):
+        # A foreign frame without a Referer asks for three blank popups on one click; the service's
+        # own sign-in popup right after still opens.
+        hog = f"https://127.0.0.1:{self.port + 2}/hog-frame.html"
+        page = self.open_first_page("?popup=probe&frame=" + urllib.parse.quote(hog, safe=""))
+        time.sleep(1.0)
+        self.press(page["frame"])
+        time.sleep(1.0)
+        self.press(page["popup"])
+        self.assertEqual(self.fixture.wait_for("popup-probe", 20)["minimize"], "no bridge")

@@ -137,8 +137,21 @@ GtkWidget* WkgPopups::on_create(WebKitWebView* opener, WebKitNavigationAction* a
           (gesture ? "asked by `" + detail::escape_for_log(opener_url) + "`" : "no user gesture") + ")");
       return nullptr;
     case detail::NewWindow::popup:
-    case detail::NewWindow::reserve:
       break;
+    case detail::NewWindow::reserve: {
+      // Reserved ones take no slot; the oldest waiting goes for a new one.
+      std::size_t waiting = 0;
+      WebKitWebView* oldest = nullptr;
+      for (const auto& popup : self->popups_) {
+        if (!popup->reserved) continue;
+        if (oldest == nullptr) oldest = popup->view;
+        ++waiting;
+      }
+      if (waiting >= detail::kMaxReservedPopups && oldest != nullptr) {
+        self->close(oldest, "another reserved popup took its place");
+      }
+      break;
+    }
   }
   // A view of the same web process and profile, so that the page keeps its opener, with a content
   // manager of its own and nothing in it: no page script, no message handler, in no world.
@@ -320,7 +333,7 @@ gboolean WkgPopups::on_decide(WebKitWebView* view, WebKitPolicyDecision* decisio
       url != "about:blank") {
     // A reserved popup's first address: shown if its sender is of the window's own origin.
     const std::string sender = opener_of(request);
-    if (!detail::reserved_popup_may_show(self->rules_, sender)) {
+    if (!detail::reserved_popup_may_show(self->rules_, sender, self->count())) {
       detail::page_log("shell: refused a popup sent to `" + detail::escape_for_log(url) + "` by `" +
                        detail::escape_for_log(sender) + "`");
       webkit_policy_decision_ignore(decision);

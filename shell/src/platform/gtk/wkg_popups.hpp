@@ -28,6 +28,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,7 +60,11 @@ class WkgPopups {
   WkgPopups& operator=(const WkgPopups&) = delete;
 
   // The popups open now (made and not yet closed, shown or about to be).
-  [[nodiscard]] std::size_t count() const { return popups_.size(); }
+  // The popups shown or on their way to show: the slots taken (a reserved one takes none).
+  [[nodiscard]] std::size_t count() const {
+    return static_cast<std::size_t>(
+        std::count_if(popups_.begin(), popups_.end(), [](const auto& popup) { return !popup->reserved; }));
+  }
 
  private:
   struct Popup {

@@ -119,3 +119,18 @@ class FirstQuestion(ProgramTestCase):
         time.sleep(1.0)
         self.press(page["popup"])
         self.assertEqual(self.fixture.wait_for("popup-probe", 20)["minimize"], "no bridge")
+
+    # Last: it leaves the window on a foreign page.
+    def test_only_the_window_s_own_documents_set_the_badge(self):
+        # The service's own title sets the badge (the control); then the service's open redirect
+        # leads the window to a foreign page whose title carries a count: the badge does not follow.
+        self.goto_service_page()
+        self.fixture.act(action="title", title="(5) Velmoran Chat fixture")
+        wait_until(lambda: 5 in [p.get("count") for p in self.bus.launcher() if "count" in p], 10, "the badge")
+        foreign = f"https://127.0.0.1:{self.port + 2}/badge.html"
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/redirect?to={urllib.parse.quote(foreign, safe='')}")
+        self.assertEqual(self.fixture.wait_for("badge-page", 20), {"origin": f"https://127.0.0.1:{self.port + 2}"})
+        time.sleep(1.0)
+        counts = [p.get("count") for p in self.bus.launcher() if "count" in p]
+        self.assertNotIn(42, counts)
+        self.assertNotIn(43, counts)

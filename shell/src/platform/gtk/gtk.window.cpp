@@ -191,7 +191,9 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->permissions_ = std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, backend);
   self->downloads_ = std::make_unique<WkgDownloads>(self->view_, self->web_context_, desktop.notifications,
                                                     desktop.launcher, raw->navigation_->rules());
-  self->attention_ = std::make_unique<WkgAttention>(self->view_, window, desktop.launcher);
+  self->attention_ =
+      std::make_unique<WkgAttention>(self->view_, window, desktop.launcher, raw->navigation_->rules(),
+                                     [raw] { return raw->navigation_->committed_url(); });
   self->popups_ = std::make_unique<WkgPopups>(self->view_, window, raw->navigation_->rules(),
                                               raw->navigation_->new_windows(), backend, desktop.notifications,
                                               desktop.launcher);

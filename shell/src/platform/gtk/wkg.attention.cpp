@@ -4,8 +4,13 @@
 
 namespace shell::platform::gtk {
 
-WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher)
-    : view_(view), window_(window), launcher_(&launcher) {
+WkgAttention::WkgAttention(WebKitWebView* view, GtkWindow* window, LauncherEntry& launcher,
+                           detail::NavigationRules rules, std::function<std::string()> committed_url)
+    : view_(view),
+      window_(window),
+      launcher_(&launcher),
+      rules_(std::move(rules)),
+      committed_url_(std::move(committed_url)) {
   g_signal_connect(view, "notify::title", G_CALLBACK(&WkgAttention::on_title), this);
   g_signal_connect(view, "show-notification", G_CALLBACK(&WkgAttention::on_show_notification), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(&WkgAttention::on_focus_in), this);
@@ -20,7 +25,10 @@ WkgAttention::~WkgAttention() {
 void WkgAttention::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<WkgAttention*>(data);
   const char* title = webkit_web_view_get_title(view);
-  const int unread = detail::unread_count(title != nullptr ? title : "");
+  const auto told =
+      detail::unread_count_of(self->rules_, self->committed_url_(), title != nullptr ? title : "");
+  if (!told) return;
+  const int unread = *told;
   if (unread > self->unread_ && !gtk_window_is_active(self->window_)) {
     gtk_window_set_urgency_hint(self->window_, TRUE);
   }

@@ -120,6 +120,25 @@ class FirstQuestion(ProgramTestCase):
         self.press(page["popup"])
         self.assertEqual(self.fixture.wait_for("popup-probe", 20)["minimize"], "no bridge")
 
+    def test_a_same_site_frame_s_script_is_refused_only_at_the_response(self):
+        # What the engine leaves undecidable early: a frame of another port of the service's host
+        # sets top.location with no press. The engine's question does not say which frame asks, and
+        # this one reads as the frame's own navigation, so it goes on: the frame's request reaches
+        # its server and the engine stops the service page's request in flight; the response is
+        # refused, and the window stays on the service page.
+        steer = f"https://127.0.0.1:{self.port + 2}/top-steer.html"
+        to = f"https://127.0.0.1:{self.port + 2}/landed.html?from=same-site-frame"
+        frame = f"{steer}?how=script&to={urllib.parse.quote(to, safe='')}"
+        gets = len(self.fixture.requests)
+        self.open_first_page("?inflight=2500&frame=" + urllib.parse.quote(frame, safe=""))
+        wait_until(lambda: (self.port + 2, "/landed.html?from=same-site-frame") in self.fixture.requests[gets:], 10,
+                   "the frame's request")
+        time.sleep(3.5)
+        self.assertEqual([e for e in self.fixture.events[self.fixture.seen:] if e.get("name") == "inflight"
+                          and e["data"].get("ok")], [], "the engine no longer stops the page's loads")
+        self.assertIn("cancelled a navigation of the window to `" + to + "`", self.stderr_text())
+        self.assert_service_page_stayed("same-site frame")
+
     # Last: it leaves the window on a foreign page.
     def test_only_the_window_s_own_documents_set_the_badge(self):
         # The service's own title sets the badge (the control); then the service's open redirect

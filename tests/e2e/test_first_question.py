@@ -54,32 +54,32 @@ class FirstQuestion(ProgramTestCase):
         self.assertIn((self.port, "/first.html?own"), self.fixture.requests)
 
     def test_no_other_document_makes_the_top_document_one_of_no_origin(self):
-        # A foreign frame's script sends the window to about:blank or a data: document: the service
-        # page stays.
+        # A foreign frame's script, or the user's press on its target=_top link, sends the window to
+        # about:blank, about:srcdoc or a data: document: the service page stays.
         steer = f"https://127.0.0.1:{self.port + 2}/top-steer.html"
         data = "data:text/html,<title>Velmoran Chat</title>gone"
-        for to in ("about:blank", data):
-            frame = f"{steer}?how=script&to={urllib.parse.quote(to, safe='')}"
-            self.open_first_page("?frame=" + urllib.parse.quote(frame, safe=""))
-            time.sleep(3.0)
-            self.assert_service_page_stayed(f"script {to}")
-        # A press on the frame's target=_top link to about:blank, and a foreign popup's script that
-        # sends its opener there: the engine commits such a document at once, asking nothing the
-        # program can tell from a frame's own navigation; the program puts the service's page back
-        # at once (it loads again), never leaving the window on it.
-        frame = f"{steer}?how=press&to=about%3Ablank"
-        for query, element in (("?frame=" + urllib.parse.quote(frame, safe=""), "frame"),
-                               ("?opener-to=about%3Ablank", "popup")):
-            log_before = len(self.stderr_text())
-            page = self.open_first_page(query)
+        for how, to in (("script", "about:blank"), ("script", data), ("press", "about:blank"),
+                        ("press", "about:srcdoc")):
+            frame = f"{steer}?how={how}&to={urllib.parse.quote(to, safe='')}"
+            page = self.open_first_page("?frame=" + urllib.parse.quote(frame, safe=""))
             time.sleep(1.0)
-            self.press(page[element])
-            self.fixture.wait_for("first-page", 15)
-            self.assertIn("left a document of no origin in the window: `about:blank`",
-                          self.stderr_text()[log_before:], element)
-            time.sleep(1.0)
-            self.fixture.drain()
-            self.assert_service_page_stayed(element)
+            if how == "press":
+                self.press(page["frame"])
+            time.sleep(2.0)
+            self.assert_service_page_stayed(f"{how} {to}")
+        # A foreign popup's script that sends its opener to about:blank: the engine commits such a
+        # document at once, and nothing in its question tells the program that it is the window's
+        # top frame and not the popup's own frame; the program puts the service's page back at once
+        # (it loads again), never leaving the window on it.
+        log_before = len(self.stderr_text())
+        page = self.open_first_page("?opener-to=about%3Ablank")
+        time.sleep(1.0)
+        self.press(page["popup"])
+        self.fixture.wait_for("first-page", 15)
+        self.assertIn("left a document of no origin in the window: `about:blank`", self.stderr_text()[log_before:])
+        time.sleep(1.0)
+        self.fixture.drain()
+        self.assert_service_page_stayed("popup")
 
     def test_a_frame_s_press_never_sends_the_window_to_the_program_s_own_origin(self):
         steer = f"https://127.0.0.1:{self.port + 2}/top-steer.html"

@@ -85,6 +85,7 @@ TEST(NavigationPolicy, TheFirstQuestionRefusesWhatTheProgramKnowsForCertain) {
     const char* top;
     bool user, redirect, program, press;
     FirstAnswer want;
+    bool link_or_form = false;
   };
   const char* service = "https://chat.example/room";
   const char* local = "shell://localhost/offline";
@@ -101,6 +102,11 @@ TEST(NavigationPolicy, TheFirstQuestionRefusesWhatTheProgramKnowsForCertain) {
       {"https://evil.example/", service, true, true, false, true, go_on},
       {"https://evil.example/", service, true, false, false, false, go_on},
       {"about:blank", service, false, false, false, false, go_on},
+      // A link or form to about: in any frame (a frame's target=_top link would blank the window).
+      {"about:blank", service, true, false, false, false, cancel, true},
+      {"about:srcdoc", service, true, false, false, false, cancel, true},
+      {"data:text/html,x", service, true, false, false, false, go_on, true},  // a frame's own (or a download)
+      {"blob:https://chat.example/1", service, true, false, false, false, go_on, true},
       // The local origin: the program's own loads, and its own pages among themselves, only.
       {"shell://localhost/index.html", service, true, false, false, false, cancel},
       {"shell://localhost/index.html", service, true, false, false, true, cancel},
@@ -117,7 +123,7 @@ TEST(NavigationPolicy, TheFirstQuestionRefusesWhatTheProgramKnowsForCertain) {
       {"not a url", service, true, false, false, false, cancel},
   };
   for (const Case& c : cases) {
-    const FirstQuestion question{c.url, c.top, c.user, c.redirect, c.program, c.press};
+    const FirstQuestion question{c.url, c.top, c.user, c.redirect, c.program, c.press, c.link_or_form};
     EXPECT_EQ(decide_first_question(kRules, question), c.want)
         << c.url << " from " << c.top << " press " << c.press << " program " << c.program;
   }

@@ -103,6 +103,7 @@ FirstAnswer decide_first_question(const NavigationRules& rules, const FirstQuest
   }
   // No frame loads any other scheme, and the top frame only the window's own origins.
   if (!frame_may_load(question.url) && !is_home(rules, question.url)) return FirstAnswer::cancel;
+  if (question.link_or_form && url->scheme() == "about") return FirstAnswer::cancel;
   if (!question.top_press || question.redirect) return FirstAnswer::go_on;
   TopNavigationRequest top;
   top.url = question.url;

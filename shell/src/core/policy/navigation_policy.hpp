@@ -81,6 +81,8 @@ struct FirstQuestion {
   // here (a trusted press, which no page can make): the navigation is the top frame's, by its own
   // document. Without it the question may be any frame's.
   bool top_press = false;
+  // A link or a form leads there (the engine's navigation type), in whichever frame.
+  bool link_or_form = false;
 };
 
 enum class FirstAnswer {
@@ -92,7 +94,9 @@ enum class FirstAnswer {
 // The local origin is the program's alone: only its own loads go there, or a page of its own files
 // going to another of them; any other document's navigation there is refused, whichever frame
 // asks, since no frame may load it either. A press the program saw in the top document is judged
-// by the top-level rules at once, so what they send outside or cancel never sends a request.
+// by the top-level rules at once, so what they send outside or cancel never sends a request. An
+// about: address that a link or form leads to is refused in any frame: no frame needs one, and the
+// top frame would commit it at once, with no response to judge.
 FirstAnswer decide_first_question(const NavigationRules& rules, const FirstQuestion& question);
 
 // Whether `url` is of the local origin.

@@ -281,8 +281,11 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
   question.user_initiated = gesture;
   question.redirect = redirect;
   question.program_load = !self->program_load_.empty() && normalised(uri) == self->program_load_;
-  question.top_press =
-      !redirect && self->take_press(uri, webkit_navigation_action_get_navigation_type(action));
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  question.top_press = !redirect && self->take_press(uri, kind);
+  question.link_or_form = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                          kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+                          kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
   switch (detail::decide_first_question(self->rules_, question)) {
     case detail::FirstAnswer::go_on:
       break;

@@ -153,8 +153,9 @@ GtkWidget* WkgPopups::on_create(WebKitWebView* opener, WebKitNavigationAction* a
       break;
     }
   }
-  // A view of the same web process and profile, so that the page keeps its opener, with a content
-  // manager of its own and nothing in it: no page script, no message handler, in no world.
+  // A view of the same web process and profile, so that the page keeps its opener. The empty
+  // content manager asked for here does not keep the window's scripts out (the engine shares the
+  // related view's): they and the window's token keep out by themselves (wkg_popups.hpp).
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",

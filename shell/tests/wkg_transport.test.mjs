@@ -9,13 +9,12 @@ import vm from 'node:vm';
 
 const read = (path) => readFileSync(new URL(path, import.meta.url), 'utf8');
 const KEY = '0123456789abcdef0123456789abcdef';
-const VIEW = 'a-view-token';
 const tick = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 // answer(text) gives the native side's reply to one posted message: a promise of the reply text.
 const windowProxy_of = (f) => f.windowProxy;
 
-function frame(answer, { hostileFirst = '', view = VIEW } = {}) {
+function frame(answer, { hostileFirst = '', key = KEY } = {}) {
   const sent = [];
   const windowProxy = {};  // the one window both worlds see; identity is what the isolated world checks
   const isolated = vm.createContext({ MessageEvent, MessagePort, location: { href: 'https://chat.example/room/1' } });
@@ -24,8 +23,8 @@ function frame(answer, { hostileFirst = '', view = VIEW } = {}) {
   isolated.top = isolated;
   isolated.webkit = { messageHandlers: { shell: { postMessage: (text) => { sent.push(text); return answer(text); } } } };
   isolated.addEventListener = (type, fn) => isolatedListeners.push({ type, fn });
-  if (view) isolated.__shellViewToken = view;  // as the program gives it to its own view's world
-  vm.runInContext(read('../src/platform/gtk/wkg_isolated.js').replace('__SHELL_CALL_KEY__', KEY), isolated);
+  if (key) isolated.__shellCallKey = key;  // as the program gives it to its own view's world
+  vm.runInContext(read('../src/platform/gtk/wkg_isolated.js'), isolated);
   const ownWindow = vm.runInContext('window', isolated);
   const deliver = (data, source, ports) => {
     for (const l of isolatedListeners) {
@@ -43,8 +42,8 @@ function frame(answer, { hostileFirst = '', view = VIEW } = {}) {
   const bridge = read('../src/page/bridge.js').replace('__SHELL_TRANSPORT__', read('../src/platform/gtk/wkg_transport.js'));
   vm.runInContext(bridge, page);
   if (hostileFirst) vm.runInContext(hostileFirst, page);
-  const setView = (token) => isolated.__shellSetView(token);
-  return { page, sent, deliver, windowProxy, setView, internals: page.__SHELL_INTERNALS__ };
+  const setKey = (k) => isolated.__shellSetKey(k);
+  return { page, sent, deliver, windowProxy, setKey, internals: page.__SHELL_INTERNALS__ };
 }
 
 test('a call reaches native code with the key and the document address from the isolated world', async () => {
@@ -53,21 +52,21 @@ test('a call reaches native code with the key and the document address from the 
   assert.equal((await f.internals.invoke('plugin:window|is_maximized', { a: [1] })).ok, 1);
   await assert.rejects(f.internals.invoke('bad'), (reason) => reason === 'Command bad not allowed by ACL');
   assert.deepEqual(JSON.parse(f.sent[0]), { cmd: 'plugin:window|is_maximized', key: KEY, url: 'https://chat.example/room/1',
-                                            payload: '{"a":[1]}', view: VIEW });
+                                            payload: '{"a":[1]}' });
 });
 
-test("calls wait for the view's token, and a world that never gets it (a popup's) posts nothing", async () => {
-  const f = frame(async () => '1', { view: '' });
+test("calls wait for the call key, and a world that never gets it (a popup's) posts nothing", async () => {
+  const f = frame(async () => '1', { key: '' });
   await tick();
   const early = f.internals.invoke('plugin:window|minimize');
   await tick();
   assert.equal(f.sent.length, 0);
-  f.setView('late-token');
+  f.setKey(KEY);
   assert.equal(await early, 1);
-  assert.equal(JSON.parse(f.sent[0]).view, 'late-token');
-  f.setView('another');  // given once: a later token changes nothing
+  assert.equal(JSON.parse(f.sent[0]).key, KEY);
+  f.setKey('another');  // given once: a later one changes nothing
   await f.internals.invoke('plugin:window|minimize');
-  assert.equal(JSON.parse(f.sent[1]).view, 'late-token');
+  assert.equal(JSON.parse(f.sent[1]).key, KEY);
 });
 
 test('a call over 1 MiB is refused in the isolated world and never posted to native code', async () => {

@@ -96,7 +96,7 @@ class FirstQuestion(ProgramTestCase):
     def test_a_popup_of_the_service_s_origin_is_a_stranger_to_the_bridge(self):
         # The service's own page in a popup: no bridge, no title bar, no handler. One that lets go of
         # its opener first, so that its next document gets the window's scripts, never gets the
-        # window's view token: its call waits and is never sent, and nothing is taken for the main
+        # window's call key: its call waits and is never sent, and nothing is taken for the main
         # window's (which would minimise it).
         for query, want in (("probe", {"internals": "undefined", "api": "undefined", "shell": "undefined",
                                        "controls": False, "minimize": "no bridge"}),

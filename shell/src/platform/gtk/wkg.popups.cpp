@@ -155,7 +155,7 @@ GtkWidget* WkgPopups::on_create(WebKitWebView* opener, WebKitNavigationAction* a
   }
   // A view of the same web process and profile, so that the page keeps its opener. The empty
   // content manager asked for here does not keep the window's scripts out (the engine shares the
-  // related view's): they and the window's token keep out by themselves (wkg_popups.hpp).
+  // related view's): they and the window's call key keep out by themselves (wkg_popups.hpp).
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",

@@ -77,20 +77,13 @@ WkgTransport::WkgTransport(WebKitWebView* view, std::string_view call_key, Windo
                            const detail::NavigationRules& rules)
     : view_(view),
       content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))),
+      call_key_(call_key),
       events_(&events),
       backend_(&backend),
       committed_url_(std::move(committed_url)) {
   parking_ = std::make_shared<std::function<void(WebKitScriptMessageReply*)>>(
       [this](WebKitScriptMessageReply* reply) { park(reply); });
-  std::string source(kIsolatedTransport);
-  if (auto at = source.find("__SHELL_CALL_KEY__"); at != std::string::npos) {
-    source.replace(at, 18, call_key);  // hex digits only: safe inside the quotes
-  }
-  source = only_in_the_window(detail::only_in_own_origins(rules, source));
-  gchar* token = g_uuid_string_random();  // hex digits and dashes: safe inside the quotes
-  view_token_ = token;
-  g_free(token);
-  view_suffix_ = ",\"view\":\"" + view_token_ + "\"}";
+  const std::string source = only_in_the_window(detail::only_in_own_origins(rules, kIsolatedTransport));
   WebKitUserContentManager* content = content_;
   WebKitUserScript* script =
       webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -125,16 +118,6 @@ void WkgTransport::on_message(WebKitUserContentManager*, JSCValue* value, WebKit
     text = chars;
     g_free(chars);
   }
-  // Only this view's documents have its token; the handler is shared with related views.
-  if (!text.ends_with(self->view_suffix_)) {
-    detail::page_log("shell: refused a page call that does not come from the window's own web view");
-    webkit_script_message_reply_return_error_message(reply,
-                                                     "the call does not come from the window's web view");
-    webkit_script_message_reply_unref(reply);
-    return;
-  }
-  text.resize(text.size() - self->view_suffix_.size());
-  text += '}';
   if (text.size() > detail::kMaxMessageBytes) {
     // Refused at once: nothing this large is kept or queued.
     webkit_script_message_reply_return_error_message(reply, "the call's arguments are too large");
@@ -206,12 +189,12 @@ void WkgTransport::park(WebKitScriptMessageReply* reply) {
 void WkgTransport::document_committed() {
   for (WebKitScriptMessageReply* reply : parked_) webkit_script_message_reply_unref(reply);
   parked_.clear();
-  // In this view's isolated world only: the transport there waits for it before it sends (or finds
-  // it, when this comes first).
+  // The call key, to this view's isolated world alone (hex digits only: safe inside the quotes);
+  // the transport there waits for it before it sends (or finds it, when this comes first).
   const std::string code =
-      "(function (t) { if (typeof window.__shellSetView === 'function') window.__shellSetView(t); "
-      "else window.__shellViewToken = t; })('" +
-      view_token_ + "');";
+      "(function (k) { if (typeof window.__shellSetKey === 'function') window.__shellSetKey(k); "
+      "else window.__shellCallKey = k; })('" +
+      call_key_ + "');";
   webkit_web_view_evaluate_javascript(view_, code.c_str(), -1, kWorld, nullptr, nullptr, nullptr, nullptr);
 }
 

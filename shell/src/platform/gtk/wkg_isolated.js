@@ -4,9 +4,13 @@
 // It adopts the channel that the page-side transport hands over from this same frame, and for each
 // call builds the message (key, command, this document's own address, the arguments as text) and
 // posts it. A message from any other window (an iframe, an opener) is never looked at.
+//
+// The call key is not in this script: the program gives it to this world of its own view alone,
+// once the document has committed (a popup's view runs the same scripts, and never gets it). Calls
+// made before it comes wait for it.
 (function () {
   'use strict';
-  var KEY = '__SHELL_CALL_KEY__';
+  var KEY = typeof window.__shellCallKey === 'string' ? window.__shellCallKey : '';
   // The native side refuses a message over 1 MiB; a call whose arguments alone have more characters
   // than that is refused here, before it is copied out of the page's process.
   var MAX_ARGUMENT_CHARS = 1024 * 1024;
@@ -14,13 +18,10 @@
   var handler = handlers && handlers.shell;
   if (!handler || window !== window.top) return;
   var adopted = false;
-  // This view's token, which the program gives this world of its own view alone (a popup shares
-  // the scripts, not the token); calls wait for it.
-  var view = typeof window.__shellViewToken === 'string' ? window.__shellViewToken : '';
   var waiting = [];
-  window.__shellSetView = function (token) {
-    if (view) return;
-    view = String(token);
+  window.__shellSetKey = function (key) {
+    if (KEY) return;
+    KEY = String(key);
     var ready = waiting;
     waiting = [];
     for (var i = 0; i < ready.length; i++) ready[i]();
@@ -32,6 +33,20 @@
 
   function text(value) {
     return typeof value === 'string' ? value : String(value);
+  }
+
+  function send(call, answer, url) {
+    var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' + JSON.stringify(url) +
+                  ',"payload":' + JSON.stringify(call[2]) + '}';
+    var sent;
+    try {
+      sent = handler.postMessage(message);
+    } catch (error) {
+      answer(false, text(error && error.message !== undefined ? error.message : error));
+      return;
+    }
+    sent.then(function (reply) { answer(true, text(reply)); },
+              function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
   }
 
   function adopt(port) {
@@ -46,21 +61,12 @@
         answer(false, "the call's arguments are too large");
         return;
       }
-      var url = location.href;
-      var send = function () {
-        var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' + JSON.stringify(url) +
-                      ',"payload":' + JSON.stringify(call[2]) + ',"view":"' + view + '"}';
-        var sent;
-        try {
-          sent = handler.postMessage(message);
-        } catch (error) {
-          answer(false, text(error && error.message !== undefined ? error.message : error));
-          return;
-        }
-        sent.then(function (reply) { answer(true, text(reply)); },
-                  function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
-      };
-      if (view) send(); else waiting.push(send);
+      if (KEY) {
+        send(call, answer, location.href);
+      } else {
+        var url = location.href;
+        waiting.push(function () { send(call, answer, url); });
+      }
     };
   }
 

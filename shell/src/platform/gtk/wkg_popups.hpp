@@ -4,8 +4,8 @@
 // on it, with the program's origin strip above a web view related to the window's (same profile and
 // web process, `window.opener` kept). The engine runs the related view's scripts in such a view,
 // whatever content manager it is given: the window's scripts keep out of documents with an opener
-// (only_in_the_window, wkg_webview.hpp), and a call from a popup never carries the window's view
-// token (wkg_transport.hpp), so no bridge, no page script and no native command there. Its
+// (only_in_the_window, wkg_webview.hpp), and a popup never gets the window's call key
+// (wkg_transport.hpp), so no bridge, no page script and no native command there. Its
 // top frame goes to https pages only; it launches nothing outside by navigating; its own requests
 // for new windows follow the same rule; its downloads follow the window's rule (a WkgDownloads of
 // its own); it asks for no permission and no full screen.

@@ -5,10 +5,10 @@
 // stay ahead of a page that floods the bridge. Replies of dropped calls are parked (the page's
 // promise stays pending) until the next document commits.
 //
-// A view related to this one (a popup, which must keep its opener) shares its user content
-// manager in this engine, and with it this handler. So every call carries a token that only this
-// view's documents are given (evaluated in the isolated world of this view alone, at each commit);
-// a call without it is no call of this window's, whatever its document's origin.
+// A view related to this one (a popup, which must keep its opener) runs this view's scripts in this
+// engine and reaches this handler. So the call key is not in the isolated world's script: it is
+// given to this view's documents alone (evaluated in this view's isolated world at each commit). A
+// call without it is dropped, whatever its document's origin.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -34,9 +34,9 @@ class WkgTransport {
   static constexpr std::size_t kMaxQueued = 10000;
   static constexpr std::size_t kMaxParked = 10000;
 
-  // Registers the isolated world's script (with this run's key) and the message handler on
-  // `content`. `committed_url` tells the address of the document committed in the top frame. The
-  // script runs only in documents of the window's own origins (`rules`).
+  // Registers the isolated world's script and the message handler on the view's content manager;
+  // the view's documents get this run's key as they commit. `committed_url` tells the address of the document
+  // committed in the top frame. The script runs only in documents of the window's own origins (`rules`).
   WkgTransport(WebKitWebView* view, std::string_view call_key, WindowEvents& events, Backend& backend,
                std::function<std::string()> committed_url, const detail::NavigationRules& rules);
   ~WkgTransport();
@@ -44,7 +44,7 @@ class WkgTransport {
   WkgTransport& operator=(const WkgTransport&) = delete;
 
   // A new top-level document has committed: parked replies of the previous one are let go, and
-  // the new document's isolated world gets the view's token.
+  // the new document's isolated world gets the call key.
   void document_committed();
 
  private:
@@ -61,8 +61,7 @@ class WkgTransport {
 
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
-  std::string view_token_;   // given to this view's documents only
-  std::string view_suffix_;  // what ends a call of this view's documents: its token
+  std::string call_key_;  // given to this view's documents only
   WindowEvents* events_;
   Backend* backend_;
   std::function<std::string()> committed_url_;

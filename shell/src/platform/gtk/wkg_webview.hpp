@@ -43,10 +43,10 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
 void load_spelling_on_first_key(WebKitWebView* view);
 
 // A script of the window's view, kept out of its popups: a view made related to another (as a
-// popup must be, to keep its opener) shares that view's user content manager in this engine, and
-// so its scripts, in every world. A popup's document has an opener as it starts; the window's own
-// view never has one (no document opened it). What a popup could still send is refused by the
-// transport (wkg_transport.hpp).
+// popup must be, to keep its opener) runs that view's scripts in this engine, in every world,
+// whatever content manager it is given. A popup's document has an opener as it starts; the
+// window's own view never has one (no document opened it). A popup never gets the call key either
+// (wkg_transport.hpp).
 std::string only_in_the_window(std::string_view source);
 
 }  // namespace shell::platform::gtk

@@ -19,7 +19,9 @@ extern const std::string_view kPressReport;  // wkg_press.js
 
 namespace {
 
-constexpr const char* kPressWorld = "shell-press";
+// The program's own script world, where the transport lives too (wkg_transport.hpp): no second
+// world in every document.
+constexpr const char* kPressWorld = "shell-bridge";
 constexpr const char* kPressHandler = "shellPress";
 // A press is told before the engine asks about its navigation; one the engine never asked about
 // (the page stopped it) is let go after this long.

@@ -49,6 +49,12 @@
               function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
   }
 
+  // Kept out of the message handler: a closure made there would keep every call's arguments alive
+  // with its reply function until the reply comes.
+  function wait(call, answer, url) {
+    waiting.push(function () { send(call, answer, url); });
+  }
+
   function adopt(port) {
     port.onmessage = function (event) {
       var call = dataOf(event);
@@ -61,12 +67,7 @@
         answer(false, "the call's arguments are too large");
         return;
       }
-      if (KEY) {
-        send(call, answer, location.href);
-      } else {
-        var url = location.href;
-        waiting.push(function () { send(call, answer, url); });
-      }
+      (KEY ? send : wait)(call, answer, location.href);
     };
   }
 

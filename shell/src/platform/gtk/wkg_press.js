@@ -1,8 +1,9 @@
 // Tells the program, before the engine asks about the navigation that follows, which link or form
-// the user activated in the top-level document. Runs in a script world of its own in the top frame
-// of the window's own documents; only events the engine itself dispatched (isTrusted: a press or a
-// key of the user's, or a submission the engine carries out) are told, and no page script can reach
-// this world or its handler. A press in a frame is a frame's document's and is never seen here.
+// the user activated in the top-level document. Runs in the program's own script world (the
+// transport's: wkg_isolated.js) in the top frame of the window's own documents; only events the
+// engine itself dispatched (isTrusted: a press or a key of the user's, or a submission the engine
+// carries out) are told, and no page script can reach this world or its handler. A press in a
+// frame is a frame's document's and is never seen here.
 (function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;

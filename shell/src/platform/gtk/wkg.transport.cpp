@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/log/page_log.hpp"
 #include "core/policy/origin_strip.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/gtk/wkg_transport.hpp"

@@ -35,8 +35,9 @@ class WkgTransport {
   static constexpr std::size_t kMaxParked = 10000;
 
   // Registers the isolated world's script and the message handler on the view's content manager;
-  // the view's documents get this run's key as they commit. `committed_url` tells the address of the document
-  // committed in the top frame. The script runs only in documents of the window's own origins (`rules`).
+  // the view's documents get this run's key as they commit. `committed_url` tells the address of
+  // the document committed in the top frame. The script runs only in documents of the window's own
+  // origins (`rules`).
   WkgTransport(WebKitWebView* view, std::string_view call_key, WindowEvents& events, Backend& backend,
                std::function<std::string()> committed_url, const detail::NavigationRules& rules);
   ~WkgTransport();

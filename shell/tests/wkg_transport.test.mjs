@@ -14,7 +14,7 @@ const tick = () => new Promise((resolve) => setTimeout(resolve, 5));
 // answer(text) gives the native side's reply to one posted message: a promise of the reply text.
 const windowProxy_of = (f) => f.windowProxy;
 
-function frame(answer, { hostileFirst = '' } = {}) {
+function frame(answer, { hostileFirst = '', key = KEY } = {}) {
   const sent = [];
   const windowProxy = {};  // the one window both worlds see; identity is what the isolated world checks
   const isolated = vm.createContext({ MessageEvent, MessagePort, location: { href: 'https://chat.example/room/1' } });
@@ -23,7 +23,8 @@ function frame(answer, { hostileFirst = '' } = {}) {
   isolated.top = isolated;
   isolated.webkit = { messageHandlers: { shell: { postMessage: (text) => { sent.push(text); return answer(text); } } } };
   isolated.addEventListener = (type, fn) => isolatedListeners.push({ type, fn });
-  vm.runInContext(read('../src/platform/gtk/wkg_isolated.js').replace('__SHELL_CALL_KEY__', KEY), isolated);
+  if (key) isolated.__shellCallKey = key;  // as the program gives it to its own view's world
+  vm.runInContext(read('../src/platform/gtk/wkg_isolated.js'), isolated);
   const ownWindow = vm.runInContext('window', isolated);
   const deliver = (data, source, ports) => {
     for (const l of isolatedListeners) {
@@ -41,7 +42,8 @@ function frame(answer, { hostileFirst = '' } = {}) {
   const bridge = read('../src/page/bridge.js').replace('__SHELL_TRANSPORT__', read('../src/platform/gtk/wkg_transport.js'));
   vm.runInContext(bridge, page);
   if (hostileFirst) vm.runInContext(hostileFirst, page);
-  return { page, sent, deliver, windowProxy, internals: page.__SHELL_INTERNALS__ };
+  const setKey = (k) => isolated.__shellSetKey(k);
+  return { page, sent, deliver, windowProxy, setKey, internals: page.__SHELL_INTERNALS__ };
 }
 
 test('a call reaches native code with the key and the document address from the isolated world', async () => {
@@ -51,6 +53,20 @@ test('a call reaches native code with the key and the document address from the 
   await assert.rejects(f.internals.invoke('bad'), (reason) => reason === 'Command bad not allowed by ACL');
   assert.deepEqual(JSON.parse(f.sent[0]), { cmd: 'plugin:window|is_maximized', key: KEY, url: 'https://chat.example/room/1',
                                             payload: '{"a":[1]}' });
+});
+
+test("calls wait for the call key, and a world that never gets it (a popup's) posts nothing", async () => {
+  const f = frame(async () => '1', { key: '' });
+  await tick();
+  const early = f.internals.invoke('plugin:window|minimize');
+  await tick();
+  assert.equal(f.sent.length, 0);
+  f.setKey(KEY);
+  assert.equal(await early, 1);
+  assert.equal(JSON.parse(f.sent[0]).key, KEY);
+  f.setKey('another');  // given once: a later one changes nothing
+  await f.internals.invoke('plugin:window|minimize');
+  assert.equal(JSON.parse(f.sent[1]).key, KEY);
 });
 
 test('a call over 1 MiB is refused in the isolated world and never posted to native code', async () => {

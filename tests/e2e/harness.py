@@ -36,6 +36,7 @@ class Fixture:
         self.actions = []  # for the page to fetch from /next
         self.clips = None  # the folder /clips/ serves, once a test has made the clips
         self.requests = []  # (port, path) of every GET, in the order they came
+        self.posts = []  # (port, path) of every POST, in the order they came
         fixture = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -140,7 +141,14 @@ class Fixture:
 
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
-                body = json.loads(self.rfile.read(length) or b"{}")
+                raw = self.rfile.read(length)
+                with fixture.condition:
+                    fixture.posts.append((self.server.server_address[1], self.path))
+                if self.path != "/event":  # a form posted to a page: counted, answered with nothing
+                    self.send_response(204)
+                    self.end_headers()
+                    return
+                body = json.loads(raw or b"{}")
                 with fixture.condition:
                     fixture.events.append(body)
                     fixture.condition.notify_all()

@@ -68,6 +68,7 @@ strip
 minimize
 restore
 set_focus
+navigate_start\thttps://shell.localhost/index.html\t1\t0
 crash\t0
 ---
 call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
@@ -369,8 +370,9 @@ def main():
     expect(any("evil\\x0a\\x1b[31mAAAA" in line for line in drops), f"the command is not escaped: {drops[:2]}")
     expect(all(len(line) < 200 for line in drops), "a drop line is not cut short")
     expect("new_window https://example.com/popup handled 1" in log, "a new-window request without a gesture")
+    # The local origin is the program's: a page's navigation there is cancelled, pressed or not.
     for url, cancel in ((f"https://evil.example/script", 1), ("https://evil.example/link", 1), ("ms-settings:privacy", 1),
-                        (f"{ORIGIN}/room/2", 0)):
+                        (f"{ORIGIN}/room/2", 0), ("https://shell.localhost/index.html", 1)):
         expect(f"navigation {url} cancel {cancel}" in log, f"the top-level navigation to {url} was not "
                + ("cancelled" if cancel else "let through"))
     expect("frame_navigation ms-settings:privacy cancel 1" in log, "a frame's navigation to another scheme")

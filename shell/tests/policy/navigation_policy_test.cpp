@@ -60,7 +60,8 @@ TEST(NavigationPolicy, AFrameMovesTheWindowOnlyAfterAPressAndOnlyHome) {
       {"shell://localhost/index.html", false, false, Initiator::other_document, cancel},
       {"shell://localhost/index.html", false, false, Initiator::unknown, cancel},
       {"https://chat.example/room", true, false, Initiator::other_document, allow},  // its target=_top link
-      {"shell://localhost/index.html", true, false, Initiator::unknown, allow},
+      {"shell://localhost/index.html", true, false, Initiator::unknown, cancel},     // the program's alone
+      {"shell://localhost/index.html", true, false, Initiator::other_document, cancel},
       {"https://evil.example/", true, false, Initiator::other_document, open_outside},
       {"https://evil.example/", false, false, Initiator::other_document, cancel},
       // Through an open redirect of the service: a frame's load never ends on a foreign page, even
@@ -75,6 +76,61 @@ TEST(NavigationPolicy, AFrameMovesTheWindowOnlyAfterAPressAndOnlyHome) {
     EXPECT_EQ(decide_top_navigation(kRules, request), c.want)
         << c.url << " user " << c.user << " initiator " << static_cast<int>(c.initiator);
   }
+}
+
+TEST(NavigationPolicy, TheFirstQuestionRefusesWhatTheProgramKnowsForCertain) {
+  using enum FirstAnswer;
+  struct Case {
+    const char* url;
+    const char* top;
+    bool user, redirect, program, press;
+    FirstAnswer want;
+    bool link_or_form = false;
+  };
+  const char* service = "https://chat.example/room";
+  const char* local = "shell://localhost/offline";
+  const Case cases[] = {
+      // A press the program saw in the top document: the top-level rules, before any request.
+      {"https://evil.example/invite?once", service, true, false, false, true, open_outside},
+      {"http://chat.example/", service, true, false, false, true, open_outside},
+      {"https://chat.example/other", service, true, false, false, true, go_on},
+      {"about:blank", service, true, false, false, true, cancel},
+      {"data:text/html,x", service, true, false, false, true, cancel},
+      {"https://evil.example/", service, false, false, false, true, cancel},  // the engine saw no gesture
+      // Its redirects, and every question without such a press, may be any frame's own: the
+      // response stage judges the top frame's.
+      {"https://evil.example/", service, true, true, false, true, go_on},
+      {"https://evil.example/", service, true, false, false, false, go_on},
+      {"about:blank", service, false, false, false, false, go_on},
+      // A link or form to about: in any frame (a frame's target=_top link would blank the window).
+      {"about:blank", service, true, false, false, false, cancel, true},
+      {"about:srcdoc", service, true, false, false, false, cancel, true},
+      {"data:text/html,x", service, true, false, false, false, go_on, true},  // a frame's own (or a download)
+      {"blob:https://chat.example/1", service, true, false, false, false, go_on, true},
+      // The local origin: the program's own loads, and its own pages among themselves, only.
+      {"shell://localhost/index.html", service, true, false, false, false, cancel},
+      {"shell://localhost/index.html", service, true, false, false, true, cancel},
+      {"shell://localhost/index.html", "https://evil.example/", true, false, false, false, cancel},
+      {"shell://localhost/index.html", "", false, false, false, false, cancel},
+      {"shell://localhost/index.html", "", false, false, true, false, go_on},
+      {"shell://localhost/missing", service, false, false, true, false, go_on},  // the way back
+      {"https://chat.example/", local, true, false, false, false, go_on},        // the offline page's retry
+      {"shell://localhost/index.html", local, false, false, false, false, go_on},
+      // No other scheme, from anywhere.
+      {"mailto:a@b.example", service, true, false, false, true, cancel},
+      {"file:///etc/passwd", service, true, false, false, false, cancel},
+      {"shell://elsewhere/", service, true, false, false, false, cancel},
+      {"not a url", service, true, false, false, false, cancel},
+  };
+  for (const Case& c : cases) {
+    const FirstQuestion question{c.url, c.top, c.user, c.redirect, c.program, c.press, c.link_or_form};
+    EXPECT_EQ(decide_first_question(kRules, question), c.want)
+        << c.url << " from " << c.top << " press " << c.press << " program " << c.program;
+  }
+  EXPECT_TRUE(is_serverless("about:srcdoc"));
+  EXPECT_TRUE(is_serverless("blob:https://chat.example/0b1c"));
+  EXPECT_TRUE(is_serverless("data:,x"));
+  EXPECT_FALSE(is_serverless("https://chat.example/"));
 }
 
 TEST(NavigationPolicy, WhoStartedATopLevelLoad) {

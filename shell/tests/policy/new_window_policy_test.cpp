@@ -28,7 +28,7 @@ TEST(NewWindowPolicy, WhatOpensWhere) {
       // A blank popup of an asker that cannot be told: held until its address comes from the service.
       {"about:blank", "", true, true, 0, reserve},
       {"", "", true, true, 2, reserve},
-      {"about:blank", "", true, true, 3, refuse},
+      {"about:blank", "", true, true, 3, reserve},  // it takes no slot until it shows
       {"about:blank", "", false, true, 0, refuse},
       {"about:blank", "", true, false, 0, refuse},
       {"shell://localhost/x", "shell://localhost/index.html", true, true, 0,
@@ -65,12 +65,13 @@ TEST(NewWindowPolicy, WhatOpensWhere) {
 }
 
 TEST(NewWindowPolicy, AReservedPopupShowsOnlyForItsOwnOrigin) {
-  EXPECT_TRUE(reserved_popup_may_show(kRules, "https://chat.example/"));
-  EXPECT_TRUE(reserved_popup_may_show(kRules, "https://chat.example/login?next=1"));
-  EXPECT_TRUE(reserved_popup_may_show(kRules, "shell://localhost/index.html"));
-  EXPECT_FALSE(reserved_popup_may_show(kRules, "https://ads.example/frame"));
-  EXPECT_FALSE(reserved_popup_may_show(kRules, "http://chat.example/"));
-  EXPECT_FALSE(reserved_popup_may_show(kRules, ""));  // a sender that drops its Referer
+  EXPECT_TRUE(reserved_popup_may_show(kRules, "https://chat.example/", 0));
+  EXPECT_TRUE(reserved_popup_may_show(kRules, "https://chat.example/login?next=1", 2));
+  EXPECT_TRUE(reserved_popup_may_show(kRules, "shell://localhost/index.html", 0));
+  EXPECT_FALSE(reserved_popup_may_show(kRules, "https://chat.example/", 3));  // no slot free
+  EXPECT_FALSE(reserved_popup_may_show(kRules, "https://ads.example/frame", 0));
+  EXPECT_FALSE(reserved_popup_may_show(kRules, "http://chat.example/", 0));
+  EXPECT_FALSE(reserved_popup_may_show(kRules, "", 0));  // a sender that drops its Referer
 }
 
 TEST(NewWindowPolicy, PopupsAreNotRateLimitedButWhatOpensOutsideIs) {

@@ -15,5 +15,16 @@ TEST(UnreadCount, ReadFromTheFrontOfTheTitle) {
   for (const auto& [title, want] : cases) EXPECT_EQ(unread_count(title), want) << title;
 }
 
+TEST(UnreadCount, OnlyTheWindowsOwnDocumentsTellIt) {
+  const NavigationRules rules{"https://chat.example", "shell", "localhost"};
+  EXPECT_EQ(unread_count_of(rules, "https://chat.example/room", "(3) Inbox"), 3);
+  EXPECT_EQ(unread_count_of(rules, "https://chat.example/room", "Inbox"), 0);
+  EXPECT_EQ(unread_count_of(rules, "shell://localhost/offline", "(1) x"), 1);
+  EXPECT_EQ(unread_count_of(rules, "https://evil.example/", "(99) Velmoran Chat"), std::nullopt);
+  EXPECT_EQ(unread_count_of(rules, "https://chat.example:444/", "(2) x"), std::nullopt);
+  EXPECT_EQ(unread_count_of(rules, "about:blank", "(2) x"), std::nullopt);
+  EXPECT_EQ(unread_count_of(rules, "", "(2) x"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace shell::detail

@@ -9,7 +9,7 @@ bool is_web(const weburl::Url& url) {
   return url.scheme() == "http" || url.scheme() == "https";
 }
 
-bool is_local(const NavigationRules& rules, const weburl::Url& url) {
+bool is_local_url(const NavigationRules& rules, const weburl::Url& url) {
   return !rules.local_scheme.empty() && url.scheme() == rules.local_scheme &&
          url.hostname() == rules.local_host && url.port().empty();
 }
@@ -33,7 +33,7 @@ bool is_home(const NavigationRules& rules, std::string_view text) {
 bool is_home_or_local(const NavigationRules& rules, std::string_view text) {
   if (is_home(rules, text)) return true;
   auto url = weburl::parse(text);
-  return url && is_local(rules, *url);
+  return url && is_local_url(rules, *url);
 }
 
 Initiator initiator_of(std::string_view top_document_url, std::string_view target_url,
@@ -61,10 +61,12 @@ TopNavigation decide_top_navigation(const NavigationRules& rules, const TopNavig
   auto url = weburl::parse(request.url);
   if (!url) return TopNavigation::cancel;
   if (request.initiator == Initiator::other_document || request.initiator == Initiator::unknown) {
-    // Only the user's press in that frame lets it move the window, and only to the window's own
-    // origins; a link to anywhere else the user followed opens outside.
+    // Only the user's press in that frame lets it move the window, and only to the home origin
+    // (the local origin is the program's alone); a link to anywhere else the user followed opens
+    // outside.
     if (!request.user_initiated) return TopNavigation::cancel;
-    if (is_home_or_local(rules, request.url)) return TopNavigation::allow;
+    if (is_home(rules, request.url)) return TopNavigation::allow;
+    if (is_local_url(rules, *url)) return TopNavigation::cancel;
     return !request.redirect && is_web(*url) ? TopNavigation::open_outside : TopNavigation::cancel;
   }
   if (is_home_or_local(rules, request.url)) return TopNavigation::allow;
@@ -77,6 +79,45 @@ TopNavigation decide_top_navigation(const NavigationRules& rules, const TopNavig
   }
   if (!request.redirect && request.user_initiated && is_web(*url)) return TopNavigation::open_outside;
   return TopNavigation::cancel;
+}
+
+bool is_local(const NavigationRules& rules, std::string_view text) {
+  auto url = weburl::parse(text);
+  return url && is_local_url(rules, *url);
+}
+
+bool is_serverless(std::string_view text) {
+  auto url = weburl::parse(text);
+  if (!url) return false;
+  const std::string_view scheme = url->scheme();
+  return scheme == "about" || scheme == "data" || scheme == "blob";
+}
+
+FirstAnswer decide_first_question(const NavigationRules& rules, const FirstQuestion& question) {
+  auto url = weburl::parse(question.url);
+  if (!url) return FirstAnswer::cancel;
+  if (question.program_load) return FirstAnswer::go_on;
+  if (is_local_url(rules, *url)) {
+    auto top = weburl::parse(question.top_document_url);
+    return top && is_local_url(rules, *top) ? FirstAnswer::go_on : FirstAnswer::cancel;
+  }
+  // No frame loads any other scheme, and the top frame only the window's own origins.
+  if (!frame_may_load(question.url) && !is_home(rules, question.url)) return FirstAnswer::cancel;
+  if (question.link_or_form && url->scheme() == "about") return FirstAnswer::cancel;
+  if (!question.top_press || question.redirect) return FirstAnswer::go_on;
+  TopNavigationRequest top;
+  top.url = question.url;
+  top.user_initiated = question.user_initiated;
+  top.initiator = Initiator::top_document;
+  switch (decide_top_navigation(rules, top)) {
+    case TopNavigation::allow:
+      return FirstAnswer::go_on;
+    case TopNavigation::open_outside:
+      return FirstAnswer::open_outside;
+    case TopNavigation::cancel:
+      break;
+  }
+  return FirstAnswer::cancel;
 }
 
 bool frame_may_load(std::string_view text) {

@@ -69,6 +69,46 @@ bool is_home(const NavigationRules& rules, std::string_view url);
 bool is_home_or_local(const NavigationRules& rules, std::string_view url);
 TopNavigation decide_top_navigation(const NavigationRules& rules, const TopNavigationRequest& request);
 
+// The engine's first question about a navigation, before any request of it leaves and before the
+// engine stops the loads of the document it would replace. The engine asks it for every frame
+// alike and does not say which frame; what the program knows for certain comes with it.
+struct FirstQuestion {
+  std::string_view url;
+  // The document committed in the top frame (empty before the first commit).
+  std::string_view top_document_url;
+  bool user_initiated = false;
+  bool redirect = false;
+  // The program's own load of the top frame (its start, the offline page, a retry, the way back).
+  bool program_load = false;
+  // The program itself saw the user activate, in the top document, the link or form that leads
+  // here (a trusted press, which no page can make): the navigation is the top frame's, by its own
+  // document. Without it the question may be any frame's.
+  bool top_press = false;
+  // A link or a form leads there (the engine's navigation type), in whichever frame.
+  bool link_or_form = false;
+};
+
+enum class FirstAnswer {
+  go_on,         // the engine goes on (a top-level document is judged again at its response)
+  open_outside,  // refused here, and the system's default handler opens the address
+  cancel,        // refused here (one log line)
+};
+
+// The local origin is the program's alone: only its own loads go there, or a page of its own files
+// going to another of them; any other document's navigation there is refused, whichever frame
+// asks, since no frame may load it either. A press the program saw in the top document is judged
+// by the top-level rules at once, so what they send outside or cancel never sends a request. An
+// about: address that a link or form leads to is refused in any frame: no frame needs one, and the
+// top frame would commit it at once, with no response to judge.
+FirstAnswer decide_first_question(const NavigationRules& rules, const FirstQuestion& question);
+
+// Whether `url` is of the local origin.
+bool is_local(const NavigationRules& rules, std::string_view url);
+
+// Addresses whose documents no server answers (about:, data:, blob:): never the window's top
+// document by any document's act, since they never reach the response the top-level rules read.
+bool is_serverless(std::string_view url);
+
 // Subframes may load http, https, data, blob and about addresses, nothing else.
 bool frame_may_load(std::string_view url);
 

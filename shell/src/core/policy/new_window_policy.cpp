@@ -39,15 +39,16 @@ NewWindow decide_new_window(const NavigationRules& rules, const NewWindowRequest
   const bool unknown_opener = request.opener_url.empty() && is_blank(request.url);
   if (request.popup_features &&
       ((own_opener && (is_blank(request.url) || is_https(request.url))) || unknown_opener)) {
-    if (request.popups_open >= kMaxPopups) return NewWindow::refuse;
-    return own_opener ? NewWindow::popup : NewWindow::reserve;
+    if (!own_opener) return NewWindow::reserve;
+    return request.popups_open >= kMaxPopups ? NewWindow::refuse : NewWindow::popup;
   }
   return limiter.may_open(request.url, request.user_gesture, now_ms) ? NewWindow::open_outside
                                                                      : NewWindow::refuse;
 }
 
-bool reserved_popup_may_show(const NavigationRules& rules, std::string_view sender_url) {
-  return !sender_url.empty() && is_home_or_local(rules, sender_url);
+bool reserved_popup_may_show(const NavigationRules& rules, std::string_view sender_url,
+                             std::size_t popups_open) {
+  return popups_open < kMaxPopups && !sender_url.empty() && is_home_or_local(rules, sender_url);
 }
 
 bool popup_may_navigate(std::string_view url) {

@@ -18,6 +18,9 @@ namespace shell::detail {
 
 // At most this many popups are open at once; a request beyond is refused.
 inline constexpr std::size_t kMaxPopups = 3;
+// At most this many reserved popups (whose asker cannot be told yet) wait at once; they take no
+// slot of kMaxPopups until they show.
+inline constexpr std::size_t kMaxReservedPopups = 3;
 
 // The window features a request asked for, as the engine parsed them (the `features` argument of
 // `window.open`). A request without features has every bar visible and no size.
@@ -63,7 +66,7 @@ struct NewWindowRequest {
   std::string_view opener_url;  // the address of the document that asks; empty when it cannot be told
   bool user_gesture = false;    // a user's press or key led to the request
   bool popup_features = false;  // asks_for_popup() of its features
-  std::size_t popups_open = 0;  // the program's popups open now
+  std::size_t popups_open = 0;  // the program's popups shown now (a reserved one takes no slot)
 };
 
 enum class NewWindow {
@@ -82,13 +85,18 @@ enum class NewWindow {
 //
 // A blank popup whose asker cannot be told (an engine names the asker by the request's Referer, and
 // a blank address has no request) is reserved: made, but shown only when the first address it is
-// sent to comes from a document of the window's own origin (reserved_popup_may_show).
+// sent to comes from a document of the window's own origin and a slot is free
+// (reserved_popup_may_show). A reserved popup takes no slot, so that a document of another or of
+// no known origin never keeps the service's own popups out; at most kMaxReservedPopups wait, the
+// backend letting the oldest go for a new one.
 NewWindow decide_new_window(const NavigationRules& rules, const NewWindowRequest& request,
                             NewWindowLimiter& limiter, std::int64_t now_ms);
 
 // Whether a reserved popup may show, now that the document at `sender_url` (the sender of its first
-// address, by that navigation's Referer; empty when it cannot be told) gives it one.
-bool reserved_popup_may_show(const NavigationRules& rules, std::string_view sender_url);
+// address, by that navigation's Referer; empty when it cannot be told) gives it one, with
+// `popups_open` popups shown.
+bool reserved_popup_may_show(const NavigationRules& rules, std::string_view sender_url,
+                             std::size_t popups_open);
 
 // How long a reserved popup waits for its address before it is dropped.
 inline constexpr std::int64_t kReservedPopupWaitMs = 10'000;

@@ -20,4 +20,10 @@ int unread_count(std::string_view title) {
   return static_cast<int>(value);
 }
 
+std::optional<int> unread_count_of(const NavigationRules& rules, std::string_view document_url,
+                                   std::string_view title) {
+  if (!is_home_or_local(rules, document_url)) return std::nullopt;
+  return unread_count(title);
+}
+
 }  // namespace shell::detail

@@ -205,8 +205,8 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
       },
       spec.fallback_page);
   self->transport_ = std::make_unique<WkgTransport>(
-      webkit_web_view_get_user_content_manager(self->view_), spec.call_key, events, backend,
-      [raw] { return raw->navigation_->committed_url(); }, raw->navigation_->rules());
+      self->view_, spec.call_key, events, backend, [raw] { return raw->navigation_->committed_url(); },
+      raw->navigation_->rules());
   self->asker_ = std::make_unique<WkgAsker>(webkit_web_view_get_user_content_manager(self->view_),
                                             raw->navigation_->rules());
   self->permissions_ =

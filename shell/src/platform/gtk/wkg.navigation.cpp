@@ -1,17 +1,32 @@
 #include <cstdio>
 
+#include "core/log/page_log.hpp"
 #include "core/policy/fallback_page.hpp"
 #include "core/policy/new_window_policy.hpp"
-#include "core/log/page_log.hpp"
 #include "core/log/start_timeline.hpp"
+#include "core/policy/origin_strip.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/gtk/gtk_default_handler.hpp"
 #include "platform/gtk/wkg_navigation.hpp"
+#include "platform/gtk/wkg_webview.hpp"
 #include "shell/log.hpp"
 #include "weburl/url.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace shell::platform::gtk {
+
+extern const std::string_view kPressReport;  // wkg_press.js
+
 namespace {
+
+// The program's own script world, where the transport lives too (wkg_transport.hpp): no second
+// world in every document.
+constexpr const char* kPressWorld = "shell-bridge";
+constexpr const char* kPressHandler = "shellPress";
+// A press is told before the engine asks about its navigation; one the engine never asked about
+// (the page stopped it) is let go after this long.
+constexpr std::int64_t kPressLifetimeMs = 3000;
 
 std::int64_t now_ms() {
   return g_get_monotonic_time() / 1000;
@@ -33,6 +48,13 @@ std::string normalised(const std::string& url) {
   return parsed ? parsed->href() : url;
 }
 
+// The address without its query and fragment: a form's GET submission puts its fields in the query.
+std::string without_query(const std::string& url) {
+  std::string out = normalised(url);
+  if (auto at = out.find_first_of("?#"); at != std::string::npos) out.erase(at);
+  return out;
+}
+
 }  // namespace
 
 WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules, Backend& backend,
@@ -41,7 +63,17 @@ WkgNavigation::WkgNavigation(WebKitWebView* view, detail::NavigationRules rules,
       rules_(std::move(rules)),
       backend_(&backend),
       on_commit_(std::move(on_commit)),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))),
       fallback_page_(std::move(fallback_page)) {
+  const std::string press = only_in_the_window(detail::only_in_own_origins(rules_, kPressReport));
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      press.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kPressWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content_, "script-message-received::shellPress", G_CALLBACK(&WkgNavigation::on_press),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_in_world(content_, kPressHandler, kPressWorld);
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WkgNavigation::on_decide), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&WkgNavigation::on_load_changed), this);
   g_signal_connect(view, "resource-load-started", G_CALLBACK(&WkgNavigation::on_resource_started), this);
@@ -56,6 +88,45 @@ WkgNavigation::~WkgNavigation() {
   forget_main_resource();
   if (network_handler_ != 0) g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(content_, this);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_, kPressHandler,
+                                                                         kPressWorld);
+  g_object_unref(content_);
+}
+
+void WkgNavigation::on_press(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* self = static_cast<WkgNavigation*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  char* chars = jsc_value_to_string(value);
+  const std::string text = chars;
+  g_free(chars);
+  if (text.size() > 64 * 1024) return;
+  const auto message = nlohmann::json::parse(text, nullptr, false);
+  if (!message.is_object() || !message.contains("kind") || !message.contains("url") ||
+      !message["kind"].is_string() || !message["url"].is_string()) {
+    return;
+  }
+  const bool form = message["kind"] == "form";
+  const std::string url = message["url"].get<std::string>();
+  self->presses_.push_back({form, form ? without_query(url) : normalised(url), now_ms()});
+  if (self->presses_.size() > 8) self->presses_.pop_front();
+}
+
+bool WkgNavigation::take_press(const std::string& url, WebKitNavigationType type) {
+  const bool form =
+      type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+  if (!form && type != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
+  const std::string key = form ? without_query(url) : normalised(url);
+  const std::int64_t now = now_ms();
+  while (!presses_.empty() && now - presses_.front().at_ms > kPressLifetimeMs) presses_.pop_front();
+  for (auto it = presses_.begin(); it != presses_.end(); ++it) {
+    if (it->form == form && it->url == key) {
+      presses_.erase(it);
+      return true;
+    }
+  }
+  return false;
 }
 
 gboolean WkgNavigation::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
@@ -68,6 +139,7 @@ gboolean WkgNavigation::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* f
       error->domain == WEBKIT_DOWNLOAD_ERROR) {
     return FALSE;
   }
+  if (detail::is_local(self->rules_, url)) return self->show_missing(url) ? TRUE : FALSE;
   const char* reason = "network";
   if (error->domain == G_RESOLVER_ERROR) {
     reason = "resolve";
@@ -117,6 +189,19 @@ void WkgNavigation::plan_retry() {
         return G_SOURCE_REMOVE;
       },
       this);
+}
+
+bool WkgNavigation::show_missing(const std::string& url) {
+  // Never the engine's error page, which has no title bar and no way back: the program's own page,
+  // whose button goes to the service.
+  if (rules_.home_origin.empty()) return false;
+  loading_ = false;
+  const std::string base = rules_.local_scheme + "://" + rules_.local_host + "/offline" +
+                           detail::fallback_query(rules_.home_origin + "/", "missing");
+  program_load_ = normalised(base);
+  webkit_web_view_load_html(view_, fallback_page_.c_str(), base.c_str());
+  log::write("shell: the program has no page at `" + detail::escape_for_log(url) + "`; showing its own page");
+  return true;
 }
 
 void WkgNavigation::watch_network() {
@@ -274,15 +359,32 @@ gboolean WkgNavigation::on_decide(WebKitWebView*, WebKitPolicyDecision* decision
     }
     return TRUE;
   }
-  // Any frame: only what a frame may load, or the window's own origins. No other scheme is ever
-  // handed to anything.
-  if (!detail::frame_may_load(uri) && !detail::is_home_or_local(self->rules_, uri)) {
-    detail::page_log("shell: cancelled a navigation to `" + detail::escape_for_log(uri) + "`");
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+  const bool redirect = webkit_navigation_action_is_redirect(action) != FALSE;
+  detail::FirstQuestion question;
+  question.url = uri;
+  question.top_document_url = self->committed_;
+  question.user_initiated = gesture;
+  question.redirect = redirect;
+  question.program_load = !self->program_load_.empty() && normalised(uri) == self->program_load_;
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  question.top_press = !redirect && self->take_press(uri, kind);
+  question.link_or_form = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                          kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+                          kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+  switch (detail::decide_first_question(self->rules_, question)) {
+    case detail::FirstAnswer::go_on:
+      break;
+    case detail::FirstAnswer::open_outside:
+      webkit_policy_decision_ignore(decision);
+      self->open_outside(uri);
+      return TRUE;
+    case detail::FirstAnswer::cancel:
+      detail::page_log("shell: cancelled a navigation to `" + detail::escape_for_log(uri) + "`");
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
   }
-  self->asked_.push_back({uri, header(webkit_navigation_action_get_request(action), "Referer"), gesture,
-                          webkit_navigation_action_is_redirect(action) != FALSE});
+  self->asked_.push_back(
+      {uri, header(webkit_navigation_action_get_request(action), "Referer"), gesture, redirect});
   if (self->asked_.size() > 32) self->asked_.pop_front();
   return FALSE;
 }
@@ -342,6 +444,14 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       detail::start_mark("load started");
+      if (detail::is_serverless(uri) && self->program_load_.empty()) {
+        // No server answers it, so no response is judged: a document of no origin of the window's
+        // is never put in the top frame by another's act.
+        detail::page_log("shell: cancelled a navigation of the window to `" + detail::escape_for_log(uri) +
+                         "`");
+        webkit_web_view_stop_loading(view);
+        break;
+      }
       // Where the load began is learnt when its main resource's request goes out.
       self->loading_ = true;
       self->load_start_.clear();
@@ -352,7 +462,15 @@ void WkgNavigation::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, 
     case WEBKIT_LOAD_COMMITTED: {
       detail::start_mark("load committed");
       self->loading_ = false;
+      if (detail::is_serverless(uri) && !self->last_own_.empty()) {
+        // Stopping it came too late (the engine commits such a document at once): the window goes
+        // back to its own last document, as the program's own load.
+        detail::page_log("shell: left a document of no origin in the window: `" +
+                         detail::escape_for_log(uri) + "`");
+        self->load(self->last_own_);
+      }
       self->committed_ = uri;
+      if (detail::is_home(self->rules_, uri)) self->last_own_ = uri;
       if (detail::is_home_or_local(self->rules_, uri)) {
         self->sign_in_origin_.clear();
         // The window's own page is back: no more tries, and the next failure starts from 2 s.

@@ -66,7 +66,7 @@ WkgPopups::WkgPopups(WebKitWebView* view, GtkWindow* window, detail::NavigationR
       notifications_(&notifications),
       launcher_(&launcher) {
   // In the window's own documents only, in every frame (a same-origin frame may open a popup).
-  const std::string source = detail::only_in_own_origins(rules_, kPopupFeatures);
+  const std::string source = only_in_the_window(detail::only_in_own_origins(rules_, kPopupFeatures));
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -137,11 +137,25 @@ GtkWidget* WkgPopups::on_create(WebKitWebView* opener, WebKitNavigationAction* a
           (gesture ? "asked by `" + detail::escape_for_log(opener_url) + "`" : "no user gesture") + ")");
       return nullptr;
     case detail::NewWindow::popup:
-    case detail::NewWindow::reserve:
       break;
+    case detail::NewWindow::reserve: {
+      // Reserved ones take no slot; the oldest waiting goes for a new one.
+      std::size_t waiting = 0;
+      WebKitWebView* oldest = nullptr;
+      for (const auto& popup : self->popups_) {
+        if (!popup->reserved) continue;
+        if (oldest == nullptr) oldest = popup->view;
+        ++waiting;
+      }
+      if (waiting >= detail::kMaxReservedPopups && oldest != nullptr) {
+        self->close(oldest, "another reserved popup took its place");
+      }
+      break;
+    }
   }
-  // A view of the same web process and profile, so that the page keeps its opener, with a content
-  // manager of its own and nothing in it: no page script, no message handler, in no world.
+  // A view of the same web process and profile, so that the page keeps its opener. The empty
+  // content manager asked for here does not keep the window's scripts out (the engine shares the
+  // related view's): they and the window's call key keep out by themselves (wkg_popups.hpp).
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
@@ -321,7 +335,7 @@ gboolean WkgPopups::on_decide(WebKitWebView* view, WebKitPolicyDecision* decisio
       url != "about:blank") {
     // A reserved popup's first address: shown if its sender is of the window's own origin.
     const std::string sender = opener_of(request);
-    if (!detail::reserved_popup_may_show(self->rules_, sender)) {
+    if (!detail::reserved_popup_may_show(self->rules_, sender, self->count())) {
       detail::page_log("shell: refused a popup sent to `" + detail::escape_for_log(url) + "` by `" +
                        detail::escape_for_log(sender) + "`");
       webkit_policy_decision_ignore(decision);

@@ -5,6 +5,7 @@
 #include "core/policy/origin_strip.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/gtk/wkg_transport.hpp"
+#include "platform/gtk/wkg_webview.hpp"
 
 namespace shell::platform::gtk {
 
@@ -70,20 +71,19 @@ struct PendingReply {
 
 }  // namespace
 
-WkgTransport::WkgTransport(WebKitUserContentManager* content, std::string_view call_key, WindowEvents& events,
+WkgTransport::WkgTransport(WebKitWebView* view, std::string_view call_key, WindowEvents& events,
                            Backend& backend, std::function<std::string()> committed_url,
                            const detail::NavigationRules& rules)
-    : content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))),
+    : view_(view),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))),
+      call_key_(call_key),
       events_(&events),
       backend_(&backend),
       committed_url_(std::move(committed_url)) {
   parking_ = std::make_shared<std::function<void(WebKitScriptMessageReply*)>>(
       [this](WebKitScriptMessageReply* reply) { park(reply); });
-  std::string source(kIsolatedTransport);
-  if (auto at = source.find("__SHELL_CALL_KEY__"); at != std::string::npos) {
-    source.replace(at, 18, call_key);  // hex digits only: safe inside the quotes
-  }
-  source = detail::only_in_own_origins(rules, source);
+  const std::string source = only_in_the_window(detail::only_in_own_origins(rules, kIsolatedTransport));
+  WebKitUserContentManager* content = content_;
   WebKitUserScript* script =
       webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
@@ -188,6 +188,13 @@ void WkgTransport::park(WebKitScriptMessageReply* reply) {
 void WkgTransport::document_committed() {
   for (WebKitScriptMessageReply* reply : parked_) webkit_script_message_reply_unref(reply);
   parked_.clear();
+  // The call key, to this view's isolated world alone (hex digits only: safe inside the quotes);
+  // the transport there waits for it before it sends (or finds it, when this comes first).
+  const std::string code =
+      "(function (k) { if (typeof window.__shellSetKey === 'function') window.__shellSetKey(k); "
+      "else window.__shellCallKey = k; })('" +
+      call_key_ + "');";
+  webkit_web_view_evaluate_javascript(view_, code.c_str(), -1, kWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace shell::platform::gtk

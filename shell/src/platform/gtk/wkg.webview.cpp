@@ -220,6 +220,13 @@ WebEnvironment::~WebEnvironment() {
   if (shared_ != nullptr) g_object_unref(shared_);
 }
 
+std::string only_in_the_window(std::string_view source) {
+  std::string out = "if (window.opener === null) {\n";
+  out += source;
+  out += "\n}\n";
+  return out;
+}
+
 void load_spelling_on_first_key(WebKitWebView* view) {
   g_signal_connect(view, "key-press-event", G_CALLBACK(&load_spelling_languages), nullptr);
 }
@@ -229,7 +236,7 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
   const WindowConfig& config = spec.config;
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   for (const InitScript& script : spec.init_scripts) {
-    const std::string source = detail::only_in_own_origins(rules, script.source);
+    const std::string source = only_in_the_window(detail::only_in_own_origins(rules, script.source));
     WebKitUserScript* user_script = webkit_user_script_new(
         source.c_str(),
         script.top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,

@@ -6,7 +6,8 @@
 // them. The window's title stays the program's own. The page's
 // notifications are shown by the program itself, as plain text (core/policy/notification_policy.hpp),
 // not by the engine; a click on one tells the page and brings the window to the front, and its
-// closing by either side is told to the other.
+// closing by either side is told to the other. Only documents of the window's own origins have a
+// say in the badge and the attention.
 #pragma once
 
 #include <gtk/gtk.h>

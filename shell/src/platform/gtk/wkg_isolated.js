@@ -4,9 +4,13 @@
 // It adopts the channel that the page-side transport hands over from this same frame, and for each
 // call builds the message (key, command, this document's own address, the arguments as text) and
 // posts it. A message from any other window (an iframe, an opener) is never looked at.
+//
+// The call key is not in this script: the program gives it to this world of its own view alone,
+// once the document has committed (a popup's view runs the same scripts, and never gets it). Calls
+// made before it comes wait for it.
 (function () {
   'use strict';
-  var KEY = '__SHELL_CALL_KEY__';
+  var KEY = typeof window.__shellCallKey === 'string' ? window.__shellCallKey : '';
   // The native side refuses a message over 1 MiB; a call whose arguments alone have more characters
   // than that is refused here, before it is copied out of the page's process.
   var MAX_ARGUMENT_CHARS = 1024 * 1024;
@@ -14,6 +18,14 @@
   var handler = handlers && handlers.shell;
   if (!handler || window !== window.top) return;
   var adopted = false;
+  var waiting = [];
+  window.__shellSetKey = function (key) {
+    if (KEY) return;
+    KEY = String(key);
+    var ready = waiting;
+    waiting = [];
+    for (var i = 0; i < ready.length; i++) ready[i]();
+  };
   // This world's built-ins are its own, out of the page's reach; the two it reads messages with are
   // still taken now, so that even a hole in that separation could not change what is read or sent.
   var dataOf = Function.prototype.call.bind(Object.getOwnPropertyDescriptor(MessageEvent.prototype, 'data').get);
@@ -21,6 +33,26 @@
 
   function text(value) {
     return typeof value === 'string' ? value : String(value);
+  }
+
+  function send(call, answer, url) {
+    var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' + JSON.stringify(url) +
+                  ',"payload":' + JSON.stringify(call[2]) + '}';
+    var sent;
+    try {
+      sent = handler.postMessage(message);
+    } catch (error) {
+      answer(false, text(error && error.message !== undefined ? error.message : error));
+      return;
+    }
+    sent.then(function (reply) { answer(true, text(reply)); },
+              function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
+  }
+
+  // Kept out of the message handler: a closure made there would keep every call's arguments alive
+  // with its reply function until the reply comes.
+  function wait(call, answer, url) {
+    waiting.push(function () { send(call, answer, url); });
   }
 
   function adopt(port) {
@@ -35,17 +67,7 @@
         answer(false, "the call's arguments are too large");
         return;
       }
-      var message = '{"cmd":' + JSON.stringify(call[1]) + ',"key":"' + KEY + '","url":' +
-                    JSON.stringify(location.href) + ',"payload":' + JSON.stringify(call[2]) + '}';
-      var sent;
-      try {
-        sent = handler.postMessage(message);
-      } catch (error) {
-        answer(false, text(error && error.message !== undefined ? error.message : error));
-        return;
-      }
-      sent.then(function (reply) { answer(true, text(reply)); },
-                function (error) { answer(false, text(error && error.message !== undefined ? error.message : error)); });
+      (KEY ? send : wait)(call, answer, location.href);
     };
   }
 

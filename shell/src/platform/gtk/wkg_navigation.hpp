@@ -4,12 +4,17 @@
 //
 // WebKitGTK asks about every frame's navigations alike and does not say which frame; it names the
 // top frame only in its load signals, its main resource and when it asks about a response. So a
-// navigation is checked twice: when the engine asks (any frame: only the schemes a frame may load
-// pass), and when the top frame's main response is in, after any redirects and before anything of
-// it is shown (the top-level rules). Where that load began and whether it was redirected are read
-// from the top frame's own main resource (its first request and the redirects of it), never from
-// another frame's question; so is who started it (the program, the top document, another
-// document: its Referer and Sec-Fetch-Site).
+// navigation is checked twice. First when the engine asks, before any request leaves: only the
+// schemes a frame may load pass, the local origin only for the program's own loads, and a link or
+// form that the program saw the user activate in the top document (its own script world there
+// tells it, before the engine asks: wkg_press.js) is judged by the top-level rules at once, so that
+// what they send outside or cancel is never requested. Then, for what the first question cannot
+// attribute, when the top frame's main response is in, after any redirects and before anything of
+// it is shown (the top-level rules); a top document that no server answers (about:, data:, blob:)
+// never gets that far, and is stopped as it starts. Where that load began and whether it was redirected are
+// read from the top frame's own main resource (its first request and the redirects of it), never from another
+// frame's question; so is who started it (the program, the top document, another document: its Referer and
+// Sec-Fetch-Site).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -53,6 +58,11 @@ class WkgNavigation {
   void reload(bool bypass_cache = false);
 
  private:
+  struct Press {
+    bool form;        // a form's submission (its action, without query); else a link's address
+    std::string url;  // normalised
+    std::int64_t at_ms;
+  };
   struct Asked {
     std::string url;
     std::string referer;
@@ -71,9 +81,15 @@ class WkgNavigation {
                                   gpointer self);
   static void on_main_request_sent(WebKitWebResource*, WebKitURIRequest*, WebKitURIResponse* redirected_from,
                                    gpointer self);
+  static void on_press(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  // Whether the engine's question about `url` is the one a press the program saw leads to (taken
+  // once).
+  bool take_press(const std::string& url, WebKitNavigationType type);
   void forget_main_resource();
   // Shows the fallback page for a failed load of `url`, and plans the next try.
   bool show_fallback(const std::string& url, const char* reason);
+  // Shows the program's own page for an address of the local origin that names no file.
+  bool show_missing(const std::string& url);
   void retry();
   // Plans the next retry after the current wait.
   void plan_retry();
@@ -101,6 +117,9 @@ class WkgNavigation {
   WebKitWebResource* main_resource_ = nullptr;  // watched for redirects (a reference is held)
   std::string sign_in_origin_;  // the origin of a foreign document shown (only a sign-in redirect gets there)
   std::deque<Asked> asked_;     // the engine's latest navigation questions, newest last
+  WebKitUserContentManager* content_;  // where the press reports come from (a reference is held)
+  std::deque<Press> presses_;          // the latest presses in the top document, newest last
+  std::string last_own_;               // the last document of the window's own origins committed
   std::string fallback_page_;
   std::string failed_url_;  // the home address whose load failed, while the fallback shows
   guint retry_source_ = 0;

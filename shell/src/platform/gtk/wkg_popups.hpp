@@ -2,8 +2,10 @@
 // decides (core/policy/new_window_policy.hpp) carried out. A popup is a framed GTK window of its own
 // (title bar and close button of the system, the page's title), transient for the window, centred
 // on it, with the program's origin strip above a web view related to the window's (same profile and
-// web process, `window.opener` kept). The popup's web view has a content manager of its own and an
-// empty one: no bridge, no page script, no message handler in any world, so no native command. Its
+// web process, `window.opener` kept). The engine runs the related view's scripts in such a view,
+// whatever content manager it is given: the window's scripts keep out of documents with an opener
+// (only_in_the_window, wkg_webview.hpp), and a popup never gets the window's call key
+// (wkg_transport.hpp), so no bridge, no page script and no native command there. Its
 // top frame goes to https pages only; it launches nothing outside by navigating; its own requests
 // for new windows follow the same rule; its downloads follow the window's rule (a WkgDownloads of
 // its own); it asks for no permission and no full screen.
@@ -28,6 +30,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,7 +62,11 @@ class WkgPopups {
   WkgPopups& operator=(const WkgPopups&) = delete;
 
   // The popups open now (made and not yet closed, shown or about to be).
-  [[nodiscard]] std::size_t count() const { return popups_.size(); }
+  // The popups shown or on their way to show: the slots taken (a reserved one takes none).
+  [[nodiscard]] std::size_t count() const {
+    return static_cast<std::size_t>(
+        std::count_if(popups_.begin(), popups_.end(), [](const auto& popup) { return !popup->reserved; }));
+  }
 
  private:
   struct Popup {

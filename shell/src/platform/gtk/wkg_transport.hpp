@@ -4,6 +4,11 @@
 // channel. Calls are queued and handled at idle priority, in slices, so that input and drawing
 // stay ahead of a page that floods the bridge. Replies of dropped calls are parked (the page's
 // promise stays pending) until the next document commits.
+//
+// A view related to this one (a popup, which must keep its opener) runs this view's scripts in this
+// engine and reaches this handler. So the call key is not in the isolated world's script: it is
+// given to this view's documents alone (evaluated in this view's isolated world at each commit). A
+// call without it is dropped, whatever its document's origin.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -29,16 +34,18 @@ class WkgTransport {
   static constexpr std::size_t kMaxQueued = 10000;
   static constexpr std::size_t kMaxParked = 10000;
 
-  // Registers the isolated world's script (with this run's key) and the message handler on
-  // `content`. `committed_url` tells the address of the document committed in the top frame. The
-  // script runs only in documents of the window's own origins (`rules`).
-  WkgTransport(WebKitUserContentManager* content, std::string_view call_key, WindowEvents& events,
-               Backend& backend, std::function<std::string()> committed_url, const detail::NavigationRules& rules);
+  // Registers the isolated world's script and the message handler on the view's content manager;
+  // the view's documents get this run's key as they commit. `committed_url` tells the address of
+  // the document committed in the top frame. The script runs only in documents of the window's own
+  // origins (`rules`).
+  WkgTransport(WebKitWebView* view, std::string_view call_key, WindowEvents& events, Backend& backend,
+               std::function<std::string()> committed_url, const detail::NavigationRules& rules);
   ~WkgTransport();
   WkgTransport(const WkgTransport&) = delete;
   WkgTransport& operator=(const WkgTransport&) = delete;
 
-  // A new top-level document has committed: parked replies of the previous one are let go.
+  // A new top-level document has committed: parked replies of the previous one are let go, and
+  // the new document's isolated world gets the call key.
   void document_committed();
 
  private:
@@ -53,7 +60,9 @@ class WkgTransport {
   void handle(QueuedCall call);
   void park(WebKitScriptMessageReply* reply);
 
+  WebKitWebView* view_;
   WebKitUserContentManager* content_;
+  std::string call_key_;  // given to this view's documents only
   WindowEvents* events_;
   Backend* backend_;
   std::function<std::string()> committed_url_;

@@ -46,4 +46,11 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
 // create_webview does this for its views, a popup's view calls it itself.
 void load_spelling_on_first_key(WebKitWebView* view);
 
+// A script of the window's view, kept out of its popups: a view made related to another (as a
+// popup must be, to keep its opener) runs that view's scripts in this engine, in every world,
+// whatever content manager it is given. A popup's document has an opener as it starts; the
+// window's own view never has one (no document opened it). A popup never gets the call key either
+// (wkg_transport.hpp).
+std::string only_in_the_window(std::string_view source);
+
 }  // namespace shell::platform::gtk

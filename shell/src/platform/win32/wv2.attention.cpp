@@ -15,7 +15,13 @@ using namespace wv2;
 void WebViewHost::on_title_changed(IUnknown*) {
   CoString title;
   if (!view_ || FAILED(view_->get_DocumentTitle(title.put()))) return;
-  const int unread = detail::unread_count(title.get() != nullptr ? narrow(title.get()) : "");
+  // Only a document of the window's own origins has a say in the badge.
+  CoString source;
+  if (FAILED(view_->get_Source(source.put())) || source.get() == nullptr) return;
+  const auto told = detail::unread_count_of(rules_, narrow(source.get()),
+                                            title.get() != nullptr ? narrow(title.get()) : "");
+  if (!told) return;
+  const int unread = *told;
   if (unread > unread_ && GetForegroundWindow() != parent_) TaskbarBadge::flash(parent_);
   unread_ = unread;
   badge_.show(parent_, unread);

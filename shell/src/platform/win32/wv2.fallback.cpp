@@ -142,7 +142,7 @@ void WebViewHost::show_fallback(const std::string& reason) {
   fallback_url_ = rules_.local_scheme + "://" + rules_.local_host + "/offline-" + draw_token() +
                   detail::fallback_query(start_url_, reason);
   fallback_navigation_ = 0;
-  view_->Navigate(widen(fallback_url_).c_str());
+  program_navigates(widen(fallback_url_));
   if (!backing_off_ || !same_address(loading_url_, start_url_)) retry_delay_s_ = 0;
   backing_off_ = true;
   schedule_retry();
@@ -167,7 +167,7 @@ void WebViewHost::retry_now() {
   cancel_retry();
   // The window's start address: the address that failed may have been anywhere on the way.
   current_url_ = widen(start_url_);
-  view_->Navigate(current_url_.c_str());
+  program_navigates(current_url_);
 }
 
 std::optional<std::string> WebViewHost::fallback_document(const std::string& url) const {

@@ -17,6 +17,20 @@ namespace shell::platform::win32 {
 
 using namespace wv2;
 
+namespace {
+
+std::string normalised_url(const std::string& url) {
+  auto parsed = weburl::parse(url);
+  return parsed ? parsed->href() : url;
+}
+
+}  // namespace
+
+HRESULT WebViewHost::program_navigates(const std::wstring& url) {
+  program_navigation_ = normalised_url(narrow(url.c_str()));
+  return view_->Navigate(url.c_str());
+}
+
 void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
   CoString uri;
   if (FAILED(args->get_Uri(uri.put())) || uri.get() == nullptr) {
@@ -33,6 +47,26 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
   BOOL redirected = FALSE;
   args->get_IsUserInitiated(&user);
   args->get_IsRedirected(&redirected);
+  // The local origin is the program's: its own navigations go there, and its own pages among
+  // themselves; a page's navigation there is refused before anything of it is asked for.
+  const bool program = !program_navigation_.empty() && normalised_url(url) == program_navigation_;
+  if (redirected == FALSE) program_navigation_.clear();
+  if (detail::is_local(rules_, url)) {
+    CoString source;
+    std::string top;
+    if (SUCCEEDED(view_->get_Source(source.put())) && source.get() != nullptr) top = narrow(source.get());
+    detail::FirstQuestion question;
+    question.url = url;
+    question.top_document_url = top;
+    question.user_initiated = user != FALSE;
+    question.redirect = redirected != FALSE;
+    question.program_load = program;
+    if (detail::decide_first_question(rules_, question) != detail::FirstAnswer::go_on) {
+      args->put_Cancel(TRUE);
+      detail::page_log("shell: cancelled a navigation to `" + detail::escape_for_log(url) + "`");
+      return;
+    }
+  }
   detail::TopNavigationRequest request;
   request.url = url;
   request.user_initiated = user != FALSE;

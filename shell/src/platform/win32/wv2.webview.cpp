@@ -409,7 +409,7 @@ void WebViewHost::script_added() {
   if (pending_urls_.empty() && !current_url_.empty()) pending_urls_.push_back(current_url_);
   for (const std::wstring& url : pending_urls_) {
     current_url_ = url;
-    view_->Navigate(url.c_str());
+    program_navigates(url);
   }
   pending_urls_.clear();
 }
@@ -473,7 +473,7 @@ Result<> WebViewHost::navigate(const std::string& url) {
     return {};
   }
   current_url_ = widen(url);
-  HRESULT hr = view_->Navigate(current_url_.c_str());
+  HRESULT hr = program_navigates(current_url_);
   if (FAILED(hr)) return fail("navigation failed (0x" + std::to_string(static_cast<unsigned long>(hr)) + ")");
   return {};
 }

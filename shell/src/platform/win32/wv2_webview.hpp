@@ -85,6 +85,8 @@ class WebViewHost {
   void on_navigation_completed(wv2::ICoreWebView2NavigationCompletedEventArgs* args);
   void on_content_loading(wv2::ICoreWebView2ContentLoadingEventArgs* args);
   void on_resource_requested(wv2::ICoreWebView2WebResourceRequestedEventArgs* args);
+  // The program's own navigation of the top frame (known as the program's when the engine asks).
+  HRESULT program_navigates(const std::wstring& url);
   void on_title_changed(IUnknown* args);
   // The page's notifications: heard of where the runtime tells of them (ICoreWebView2_24).
   void watch_notifications();
@@ -134,6 +136,7 @@ class WebViewHost {
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document
   std::string sign_in_origin_;      // a foreign https origin a sign-in redirect led to
+  std::string program_navigation_;  // the program's own navigation (normalised), until it starts
   std::string loading_url_;         // where the current top-level load began
   std::string start_url_;           // the window's first address, which the tries load
   std::string fallback_page_;       // the program's own page for a page that does not load; may be empty

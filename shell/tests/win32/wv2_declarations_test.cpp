@@ -43,6 +43,11 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2Controller::Close), 24u);
   EXPECT_EQ(slot_of(&ICoreWebView2Controller::get_CoreWebView2), 25u);
   EXPECT_EQ(slot_of(&ICoreWebView2Controller2::put_DefaultBackgroundColor), 27u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::add_AcceleratorKeyPressed), 19u);
+  EXPECT_EQ(slot_of(&ICoreWebView2AcceleratorKeyPressedEventArgs::get_VirtualKey), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2AcceleratorKeyPressedEventArgs::put_Handled), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs2::put_Handled), 10u);
+  EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs3::put_SavesInProfile), 12u);
 
   EXPECT_EQ(slot_of(&ICoreWebView2::get_Settings), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2::Navigate), 5u);
@@ -172,6 +177,8 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidEnvironment, "{B96D755E-0319-4E92-A296-23436F46A1FC}"},
       {&kIidController, "{4D00C0D1-9434-4EB6-8078-8697A560334F}"},
       {&kIidController2, "{C979903E-D4CA-4228-92EB-47EE3FA96EAB}"},
+      {&kIidPermissionRequestedEventArgs3, "{E61670BC-3DCE-4177-86D2-C629AE3CB6AC}"},
+      {&kIidAcceleratorKeyPressedHandler, "{B29C7E28-FA79-41A8-8E44-65811C76DCB2}"},
       {&kIidWebView, "{76ECEACB-0462-4D94-AC83-423A6793775E}"},
       {&kIidSettings, "{E562E4F0-D7FA-43AC-8D71-C05150499F00}"},
       {&kIidSettings4, "{CB56846C-4168-4D53-B04F-03B6D6796FF2}"},

@@ -42,6 +42,23 @@ inline constexpr PermissionKind kPermissionCamera = 2;
 inline constexpr PermissionKind kPermissionNotifications = 4;
 inline constexpr PermissionKind kPermissionMultipleAutomaticDownloads = 7;
 
+// What AcceleratorKeyPressed tells of a key (COREWEBVIEW2_KEY_EVENT_KIND).
+using KeyEventKind = std::int32_t;
+inline constexpr KeyEventKind kKeyDown = 0;
+inline constexpr KeyEventKind kKeyUp = 1;
+inline constexpr KeyEventKind kSystemKeyDown = 2;  // with Alt held, or F10
+inline constexpr KeyEventKind kSystemKeyUp = 3;
+
+struct PhysicalKeyStatus {
+  UINT32 repeat_count;
+  UINT32 scan_code;
+  BOOL is_extended_key;
+  BOOL is_menu_key_down;
+  BOOL was_key_down;
+  BOOL is_key_released;
+};
+static_assert(sizeof(PhysicalKeyStatus) == 24);
+
 struct Color {
   BYTE a, r, g, b;
 };
@@ -92,6 +109,18 @@ struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NavigationCompletedEventArgs* args) = 0;
 };
+struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* kind) = 0;              // 3
+  virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) = 0;                         // 4
+  virtual HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) = 0;                   // 5
+  virtual HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(PhysicalKeyStatus* status) = 0;  // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                        // 7
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                         // 8
+};
+struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                           ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
 struct ICoreWebView2DocumentTitleChangedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
@@ -124,8 +153,9 @@ struct ICoreWebView2Controller : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE remove_GotFocus(EventToken token) = 0;                             // 16
   virtual HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown* handler, EventToken* token) = 0;           // 17
   virtual HRESULT STDMETHODCALLTYPE remove_LostFocus(EventToken token) = 0;                            // 18
-  virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* handler,
-                                                              EventToken* token) = 0;    // 19
+  virtual HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventToken* token) = 0;                                      // 19
   virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) = 0;  // 20
   virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) = 0;                  // 21
   virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) = 0;                   // 22
@@ -580,6 +610,15 @@ struct ICoreWebView2PermissionRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_State(PermissionState state) = 0;               // 7
   virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // 8
 };
+struct ICoreWebView2PermissionRequestedEventArgs2 : ICoreWebView2PermissionRequestedEventArgs {
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;  // 9
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;   // 10
+};
+// Whether the answer is kept in the profile for later runs (TRUE unless set).
+struct ICoreWebView2PermissionRequestedEventArgs3 : ICoreWebView2PermissionRequestedEventArgs2 {
+  virtual HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* saves) = 0;  // 11
+  virtual HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL saves) = 0;   // 12
+};
 
 struct ICoreWebView2EnvironmentOptions : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;            // 3
@@ -661,6 +700,10 @@ inline constexpr IID kIidNotificationReceivedHandler{
     0x89c5d598, 0x8788, 0x423b, {0xbe, 0x97, 0xe6, 0xe0, 0x1c, 0x0f, 0x9e, 0xe3}};
 inline constexpr IID kIidNotificationCloseRequestedHandler{
     0x47c32d23, 0x1e94, 0x4733, {0x85, 0xf1, 0xd9, 0xbf, 0x4a, 0xcd, 0x09, 0x74}};
+inline constexpr IID kIidPermissionRequestedEventArgs3{
+    0xe61670bc, 0x3dce, 0x4177, {0x86, 0xd2, 0xc6, 0x29, 0xae, 0x3c, 0xb6, 0xac}};
+inline constexpr IID kIidAcceleratorKeyPressedHandler{
+    0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
 
 // Every interface is one vtable pointer and nothing else.
 static_assert(sizeof(ICoreWebView2) == sizeof(void*));
@@ -674,6 +717,8 @@ static_assert(sizeof(ICoreWebView2Settings4) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Settings9) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2WebMessageReceivedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2PermissionRequestedEventArgs) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2PermissionRequestedEventArgs3) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2AcceleratorKeyPressedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2NavigationStartingEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2EnvironmentOptions) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2NavigationCompletedEventArgs) == sizeof(void*));

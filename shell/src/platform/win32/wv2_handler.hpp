@@ -93,6 +93,9 @@ using NotificationReceived =
 using NotificationCloseRequested =
     Handler<ICoreWebView2NotificationCloseRequestedEventHandler, kIidNotificationCloseRequestedHandler,
             ICoreWebView2Notification*, IUnknown*>;
+using AcceleratorKeyPressed =
+    Handler<ICoreWebView2AcceleratorKeyPressedEventHandler, kIidAcceleratorKeyPressedHandler,
+            ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs*>;
 
 // Holds one reference to a COM object and releases it.
 template <typename T>

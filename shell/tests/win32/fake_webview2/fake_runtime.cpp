@@ -14,6 +14,24 @@
 // The log and the scenario are files named by the environment variables FAKE_WEBVIEW2_LOG and
 // FAKE_WEBVIEW2_SCENARIO.
 //
+// What of the documented runtime it does as the runtime does: an event calls every handler added
+// for it, in order (each add_ has a token of its own, remove_ takes one away); a permission's
+// answer is kept in the profile (the program's user data folder, across runs) unless the program
+// sets SavesInProfile FALSE, and a kept answer is given without the event; a failed top-level
+// load with no response replaces the document with the engine's error page (blank when the
+// program turned that page off), but a download's abort and a cancel; the main renderer's exit
+// replaces the document with an error page, and Reload loads it anew; a renderer that hangs is told
+// of again and again; put_NewWindow refuses a view of another environment, or one that has
+// navigated; with the focus in the page the engine keeps Alt+Space to itself (the system menu does
+// not open) and tells the controller's AcceleratorKeyPressed handlers of it.
+// What it cannot do as the runtime does: draw anything (its page is an empty window); run the
+// page's scripts; keep its windows in another process (the engine's windows here are the
+// program's own, so capture, focus and keys route otherwise: Alt+F4 and Tab inside the page are
+// not modelled); share an environment between two programs on one profile; set or read an
+// AppUserModelID under Wine (it reads back as none); a notification area or taskbar that refuses;
+// downloads and their flyout, and the context menu (not modelled: the program does not handle them
+// yet); the engine's own question for a permission it is left to ask.
+//
 // Scenario lines (tab-separated):
 //   call  <source URL>  <command>  <JSON payload>  <key: valid|none>   (source "@": the
 //         document committed now)
@@ -32,10 +50,17 @@
 //   popup_title  <text>          the popup's document title becomes <text>
 //   popups                       logs the program's popup windows: count, then each one's frame,
 //                                owner, title, strip and visibility
-//   permission  <URI>  <kind number>
-//   crash  <kind number>
+//   permission  <URI>  <kind number>   (answered from the profile when an answer was kept)
+//   answer  yes|no               the user answers the program's question (a box titled Permission)
+//   crash  <kind number>         (kind 1: the document becomes an error page; kind 2: told again
+//                                twice, 0.6 s apart)
 //   fail  <web error status>  [<HTTP status>]   the last top-level navigation fails (with a
-//                                response: its document commits first)
+//                                response: its document commits first; without one, the engine's
+//                                error document does, but for status 9 and 14)
+//   document                     logs what the window shows: "document <source> page", or
+//                                "error page", or "blank" (the error page, turned off)
+//   alt_space                    Alt+Space with the focus in the page: the controller's key
+//                                handlers are told; logs whether one took it
 //   fail_error_page  <web error status>   the same, with no response, after the engine's error
 //                                document for it has committed (ContentLoading with IsErrorPage)
 //   offline / online             top-level loads of web addresses hang (until a `fail`) / commit
@@ -55,7 +80,8 @@
 //   question_close  <URI>        a microphone request; while its question is open the window is
 //                                asked to close, then the question is answered yes
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
-// times (with ERROR_INVALID_STATE); drag-script:<n> makes the adding of the script that tells of
+// times (with ERROR_INVALID_STATE); new-window:<n> makes put_NewWindow refuse the first n views
+// (E_INVALIDARG); drag-script:<n> makes the adding of the script that tells of
 // the system's drag regions fail (E_FAIL to its completion handler).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
 // otherwise they answer ICoreWebView2_19 and log the memory target they are given, and
@@ -185,6 +211,94 @@ bool fails(const std::string& what) {
 
 using shell::platform::win32::wv2::ComObject;
 
+// The handlers of one event, as the runtime keeps them: each add_ adds one (with a token of its
+// own), remove_ takes that one away, and the event calls every handler in the order they were
+// added. `x->Invoke(sender, args)` calls them all.
+template <typename H>
+class Handlers {
+ public:
+  HRESULT add(H* handler, EventToken* token) {
+    handler->AddRef();
+    token->value = ++next_;
+    list_.push_back({next_, handler});
+    return S_OK;
+  }
+  HRESULT remove(EventToken token) {
+    for (auto it = list_.begin(); it != list_.end(); ++it) {
+      if (it->first == token.value) {
+        it->second->Release();
+        list_.erase(it);
+        return S_OK;
+      }
+    }
+    return S_OK;
+  }
+  void clear() {
+    for (auto& [token, handler] : list_) handler->Release();
+    list_.clear();
+  }
+  [[nodiscard]] std::size_t size() const { return list_.size(); }
+  const Handlers* operator->() const { return this; }
+  template <typename Sender, typename Args>
+  void Invoke(Sender* sender, Args* args) const {
+    std::vector<H*> now;
+    for (const auto& entry : list_) {
+      entry.second->AddRef();
+      now.push_back(entry.second);
+    }
+    for (H* handler : now) {
+      handler->Invoke(sender, args);
+      handler->Release();
+    }
+  }
+  template <typename Sender>
+  void Invoke(Sender* sender, std::nullptr_t) const {
+    Invoke(sender, static_cast<IUnknown*>(nullptr));
+  }
+  friend bool operator==(const Handlers& h, std::nullptr_t) { return h.list_.empty(); }
+  friend bool operator!=(const Handlers& h, std::nullptr_t) { return !h.list_.empty(); }
+
+ private:
+  std::vector<std::pair<std::int64_t, H*>> list_;
+  std::int64_t next_ = 0;
+};
+
+// The profile folder the program gave the runtime (its user data folder).
+std::string& profile_folder() {
+  static std::string folder;
+  return folder;
+}
+
+// "scheme://host[:port]" of an address.
+std::string origin_of(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const auto end = url.find('/', scheme + 3);
+  return end == std::string::npos ? url : url.substr(0, end);
+}
+
+// The permission answers the runtime keeps in the profile (as its own does, across runs): lines of
+// "<origin> <kind> <state>" in a file of the profile folder.
+std::string saved_permissions_path() {
+  return profile_folder() + "\\FakeWebView2 permissions.txt";
+}
+int saved_permission(const std::string& origin, int kind) {
+  std::ifstream file(widen(saved_permissions_path()).c_str());
+  int state = -1;
+  std::string o;
+  int k = 0;
+  int st = 0;
+  while (file >> o >> k >> st) {
+    if (o == origin && k == kind) state = st;
+  }
+  return state;
+}
+void save_permission(const std::string& origin, int kind, int state) {
+  CreateDirectoryW(widen(profile_folder()).c_str(), nullptr);
+  std::ofstream file(widen(saved_permissions_path()).c_str(), std::ios::app);
+  file << origin << " " << kind << " " << state << "\n";
+}
+
 // A JSON string literal of `text`.
 std::string quote(const std::string& text) {
   std::string out = "\"";
@@ -205,7 +319,8 @@ bool has_later_interfaces() {
 
 class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
  public:
-  FakeSettings() = default;
+  // `error_page`: whether the view shows the engine's error page (TRUE unless turned off).
+  explicit FakeSettings(std::shared_ptr<bool> error_page) : error_page_(std::move(error_page)) {}
   // The later settings (up to the drag regions as caption) as a runtime of 2024 on has them; an
   // older runtime's (FAKE_WEBVIEW2_INTERFACES=base) has none.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -236,10 +351,12 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
     return note("IsZoomControlEnabled", v);
   }
   HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL v) override {
+    *error_page_ = v != FALSE;
     return note("IsBuiltInErrorPageEnabled", v);
   }
 
  private:
+  std::shared_ptr<bool> error_page_;
   static HRESULT note(const char* name, BOOL v) {
     log(std::string("setting ") + name + " " + (v ? "1" : "0"));
     return S_OK;
@@ -468,12 +585,20 @@ class FakeFrameInfo final : public ComObject<StubFrameInfo<>, kIidFrameInfo> {
 
 class FakeWebView;
 void handed_over(const std::string& uri, ICoreWebView2* view);
+// Why the runtime refuses `view` as the new window of a request from `opener`'s page, or nothing.
+std::string refusal(ICoreWebView2* view, const FakeWebView* opener);
 
 class FakeNewWindowArgs final
     : public ComObject<StubNewWindowRequestedEventArgs3<>, kIidNewWindowRequestedEventArgs3> {
  public:
-  FakeNewWindowArgs(std::string uri, bool user, UINT32 width, UINT32 height, std::string frame)
-      : uri_(std::move(uri)), user_(user), width_(width), height_(height), frame_(std::move(frame)) {}
+  FakeNewWindowArgs(std::string uri, bool user, UINT32 width, UINT32 height, std::string frame,
+                    const FakeWebView* opener)
+      : uri_(std::move(uri)),
+        user_(user),
+        width_(width),
+        height_(height),
+        frame_(std::move(frame)),
+        opener_(opener) {}
   // The later interfaces only when the request tells its frame (as a newer engine's does).
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (frame_.empty() && (IsEqualIID(iid, kIidNewWindowRequestedEventArgs3) ||
@@ -503,7 +628,15 @@ class FakeNewWindowArgs final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override;
+  // As the runtime's: the view must be of the opener's environment (and so its profile), and must
+  // not have navigated yet. FAKE_WEBVIEW2_FAIL=new-window:<n> refuses the first n all the same.
   HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* view) override {
+    std::string why = view == nullptr ? "no view" : refusal(view, opener_);
+    if (why.empty() && fails("new-window")) why = "refused by the runtime";
+    if (!why.empty()) {
+      log("new_window " + uri_ + " refused: " + why);
+      return E_INVALIDARG;
+    }
     handed_over(uri_, view);
     return S_OK;
   }
@@ -513,18 +646,22 @@ class FakeNewWindowArgs final
   BOOL user_;
   UINT32 width_, height_;
   std::string frame_;
+  const FakeWebView* opener_;
 };
 
 class FakeDeferral final : public ComObject<StubDeferral<>, kIidArgs> {
  public:
-  explicit FakeDeferral(std::string what) : what_(std::move(what)) {}
+  explicit FakeDeferral(std::string what, std::function<void()> done = {})
+      : what_(std::move(what)), done_(std::move(done)) {}
   HRESULT STDMETHODCALLTYPE Complete() override {
     log("deferral complete " + what_);
+    if (done_) std::exchange(done_, {})();
     return S_OK;
   }
 
  private:
   std::string what_;
+  std::function<void()> done_;
 };
 
 HRESULT STDMETHODCALLTYPE FakeNewWindowArgs::GetDeferral(ICoreWebView2Deferral** out) {
@@ -533,24 +670,54 @@ HRESULT STDMETHODCALLTYPE FakeNewWindowArgs::GetDeferral(ICoreWebView2Deferral**
   return S_OK;
 }
 
-class FakePermissionArgs final : public ComObject<StubPermissionRequestedEventArgs<>, kIidArgs> {
+// A permission request. As the runtime's: the answer is kept in the profile (SavesInProfile is
+// TRUE unless the program sets it FALSE), read when the event has completed (at once, or when its
+// deferral completes); a kept answer is given by the runtime itself next time, without the event.
+class FakePermissionArgs final
+    : public ComObject<StubPermissionRequestedEventArgs3<>, kIidPermissionRequestedEventArgs3> {
  public:
   FakePermissionArgs(std::string uri, int kind) : uri_(std::move(uri)), kind_(kind) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_PermissionKind(PermissionKind* kind) override { return *kind = kind_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_State(PermissionState* state) override { return *state = state_, S_OK; }
   HRESULT STDMETHODCALLTYPE put_State(PermissionState state) override {
     log("permission " + uri_ + " " + std::to_string(kind_) + " state " + std::to_string(state));
+    state_ = state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* saves) override { return *saves = saves_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL saves) override {
+    log("permission " + uri_ + " " + std::to_string(kind_) + " saves in profile " + (saves ? "1" : "0"));
+    saves_ = saves;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
     log("permission deferred " + uri_);
-    *out = new FakeDeferral("permission");
+    deferred_ = true;
+    AddRef();
+    *out = new FakeDeferral("permission", [this] {
+      finish();
+      Release();
+    });
     return S_OK;
+  }
+  // The event has returned: unless a deferral holds it, the answer stands now.
+  void returned() {
+    if (!deferred_) finish();
   }
 
  private:
+  void finish() {
+    if (state_ == kPermissionDefault || !saves_) return;
+    save_permission(origin_of(uri_), kind_, state_);
+    log("permission " + uri_ + " " + std::to_string(kind_) + " state " + std::to_string(state_) +
+        " kept in the profile");
+  }
   std::string uri_;
   int kind_;
+  PermissionState state_ = kPermissionDefault;
+  BOOL saves_ = TRUE;
+  bool deferred_ = false;
 };
 
 class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<>, kIidArgs> {
@@ -664,7 +831,12 @@ std::string g_bounds;  // the web view's last bounds, as "top,height" in the par
 
 class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
  public:
-  explicit FakeWebView(HWND parent) : parent_(parent) {}
+  FakeWebView(HWND parent, const void* environment) : parent_(parent), environment_(environment) {}
+  // The controller's accelerator keys, while it lives: whether a handler took the key.
+  std::function<bool(KeyEventKind, UINT)> press_key;
+  [[nodiscard]] const void* environment() const { return environment_; }
+  // Whether the view has begun a navigation of its own (a new window's view must not have).
+  [[nodiscard]] bool navigated() const { return last_id_ != 0 || navigations_ != 0; }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     const bool v19 = IsEqualIID(iid, kIidWebView19);
     if (v19 || IsEqualIID(iid, kIidWebView24)) {
@@ -682,7 +854,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* h,
                                                      EventToken* token) override {
     log("notification handler");
-    return keep(notified_, h, token);
+    return notified_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) override {
     log("memory target " + (level == kMemoryUsageTargetLow      ? std::string("low")
@@ -709,6 +881,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   }
   // A new-window request of this view's page, as the scenario's step describes it.
   void request_window(const std::vector<std::string>& step) {
+    if (step.size() >= 2) last_requested_ = step[1];
     if (popup_ == nullptr || step.size() < 2) return;
     UINT32 width = 0;
     UINT32 height = 0;
@@ -717,7 +890,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       height = static_cast<UINT32>(std::stoul(step[3].substr(step[3].find('x') + 1)));
     }
     auto* args = new FakeNewWindowArgs(step[1], step.size() < 3 || step[2] == "1", width, height,
-                                       step.size() > 4 ? step[4] : "");
+                                       step.size() > 4 ? step[4] : "", this);
     popup_->Invoke(this, args);
     args->Release();
   }
@@ -737,29 +910,22 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   }
 
   void release_handlers() {
-    for (IUnknown* h : {static_cast<IUnknown*>(message_), static_cast<IUnknown*>(popup_),
-                        static_cast<IUnknown*>(permission_), static_cast<IUnknown*>(failed_),
-                        static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_),
-                        static_cast<IUnknown*>(completed_), static_cast<IUnknown*>(title_changed_),
-                        static_cast<IUnknown*>(loading_), static_cast<IUnknown*>(resources_),
-                        static_cast<IUnknown*>(close_requested_), static_cast<IUnknown*>(notified_)}) {
-      if (h != nullptr) h->Release();
-    }
-    close_requested_ = nullptr;
-    starting_ = nullptr;
-    frame_starting_ = nullptr;
-    completed_ = nullptr;
-    title_changed_ = nullptr;
-    loading_ = nullptr;
-    resources_ = nullptr;
-    message_ = nullptr;
-    popup_ = nullptr;
-    permission_ = nullptr;
-    failed_ = nullptr;
+    message_.clear();
+    popup_.clear();
+    permission_.clear();
+    failed_.clear();
+    starting_.clear();
+    frame_starting_.clear();
+    completed_.clear();
+    title_changed_.clear();
+    loading_.clear();
+    resources_.clear();
+    close_requested_.clear();
+    notified_.clear();
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
-    *out = new FakeSettings();
+    *out = new FakeSettings(error_page_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
@@ -804,10 +970,10 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     return *out = co_string(widen(title_)), S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* h, EventToken* token) override {
-    return keep(loading_, static_cast<ICoreWebView2ContentLoadingEventHandler*>(h), token);
+    return loading_.add(static_cast<ICoreWebView2ContentLoadingEventHandler*>(h), token);
   }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(IUnknown* h, EventToken* token) override {
-    return keep(resources_, static_cast<ICoreWebView2WebResourceRequestedEventHandler*>(h), token);
+    return resources_.add(static_cast<ICoreWebView2WebResourceRequestedEventHandler*>(h), token);
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, std::int32_t context) override {
     filter_ = narrow(uri);
@@ -816,11 +982,11 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* h, EventToken* token) override {
-    return keep(completed_, static_cast<ICoreWebView2NavigationCompletedEventHandler*>(h), token);
+    return completed_.add(static_cast<ICoreWebView2NavigationCompletedEventHandler*>(h), token);
   }
   HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* h,
                                                      EventToken* token) override {
-    return keep(title_changed_, h, token);
+    return title_changed_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -854,45 +1020,58 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
+    // As the engine's: the document is loaded anew (a new document commits).
     log("reload");
+    start_navigation(source_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                    EventToken* token) override {
-    return keep(message_, h, token);
+    return message_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                    EventToken* token) override {
-    return keep(starting_, h, token);
+    return starting_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                         EventToken* token) override {
-    return keep(frame_starting_, h, token);
+    return frame_starting_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                    EventToken* token) override {
-    return keep(popup_, h, token);
+    return popup_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* h,
                                                     EventToken* token) override {
-    return keep(permission_, h, token);
+    return permission_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventToken* token) override {
-    return keep(failed_, h, token);
+    return failed_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* h, EventToken* token) override {
-    return keep(close_requested_, static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(h), token);
+    return close_requested_.add(static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(h), token);
   }
 
  private:
-  template <typename H>
-  static HRESULT keep(H*& slot, H* handler, EventToken* token) {
-    handler->AddRef();
-    if (slot != nullptr) slot->Release();
-    slot = handler;
-    token->value = 1;
-    return S_OK;
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override {
+    return completed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken token) override {
+    return loading_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) override {
+    return starting_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) override {
+    return permission_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override { return failed_.remove(token); }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) override {
+    return message_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) override {
+    return popup_.remove(token);
   }
 
   // A top-level navigation goes as the engine's do: NavigationStarting soon after the call; then,
@@ -970,7 +1149,9 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
 
   void commit(UINT64 id, const std::string& url, bool error_page = false) {
     source_ = url;
-    log((error_page ? "commit error page " : "commit ") + url);
+    error_document_ = error_page;
+    log((error_page ? (*error_page_ ? "commit error page " : "commit error page (blank) ") : "commit ") +
+        url);
     if (loading_ == nullptr) return;
     auto* args = new FakeContentLoadingArgs(id, error_page);
     loading_->Invoke(this, args);
@@ -1114,9 +1295,31 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
             (FindWindowExW(strip, nullptr, L"BUTTON", nullptr) != nullptr ? "1" : "0"));
       }
     } else if (what == "permission" && permission_ != nullptr) {
-      auto* args = new FakePermissionArgs(step[1], std::stoi(step[2]));
+      const int kind = std::stoi(step[2]);
+      if (const int kept = saved_permission(origin_of(step[1]), kind); kept >= 0) {
+        log("permission " + step[1] + " " + step[2] + " state " + std::to_string(kept) + " from the profile");
+        return;
+      }
+      auto* args = new FakePermissionArgs(step[1], kind);
       permission_->Invoke(this, args);
+      args->returned();
       args->Release();
+    } else if (what == "answer" && step.size() == 2) {
+      // The user answers the program's question (a message box titled "Permission").
+      HWND question = FindWindowW(L"#32770", L"Permission");
+      log("answer " + step[1] + (question != nullptr ? "" : " (no question open)"));
+      if (question != nullptr) PostMessageW(question, WM_COMMAND, step[1] == "yes" ? IDYES : IDNO, 0);
+    } else if (what == "document") {
+      // What the window shows now: a document, or an error page (blank without the engine's own).
+      log("document " + source_ +
+          (!error_document_ ? std::string(" page")
+           : *error_page_   ? std::string(" error page")
+                            : std::string(" blank")));
+    } else if (what == "alt_space") {
+      // Alt+Space with the focus in the page: the engine keeps it (the system menu does not open
+      // by itself) and tells the controller's AcceleratorKeyPressed handlers.
+      const bool taken = press_key && press_key(kSystemKeyDown, VK_SPACE);
+      log(std::string("alt+space ") + (taken ? "handled by the program" : "kept by the engine"));
     } else if (what == "notify" && step.size() == 4) {
       const int number = static_cast<int>(g_notifications.size()) + 1;
       auto* notification = new FakeNotification(number, step[2], step[3]);
@@ -1152,14 +1355,39 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
             (IsIconic(g_main) ? "1" : "0"));
       }
     } else if (what == "crash" && failed_ != nullptr) {
-      auto* args = new FakeProcessFailedArgs(std::stoi(step[1]));
+      const int kind = std::stoi(step[1]);
+      // As the engine's: the main renderer gone, its document is replaced by an error page.
+      if (kind == kRenderProcessExited) error_document_ = true;
+      auto* args = new FakeProcessFailedArgs(kind);
       log("crash " + step[1]);
       failed_->Invoke(this, args);
       args->Release();
+      // A renderer that hangs is told of again and again while it hangs.
+      if (kind == kRenderProcessUnresponsive) {
+        for (UINT later : {600u, 1200u}) {
+          AddRef();
+          defer(
+              [this] {
+                log("crash 2 again");
+                auto* again = new FakeProcessFailedArgs(kRenderProcessUnresponsive);
+                failed_->Invoke(this, again);
+                again->Release();
+                Release();
+              },
+              later);
+        }
+      }
     } else if (what == "fail" && step.size() >= 2) {
       const int http = step.size() > 2 ? std::stoi(step[2]) : 0;
+      const int status = std::stoi(step[1]);
       log("fail " + step[1] + (http != 0 ? " http " + step[2] : ""));
-      if (http != 0) commit(last_id_, source_);  // a response came: its page shows
+      if (http != 0) {
+        commit(last_id_, source_);  // a response came: its page shows
+      } else if (status != kWebErrorConnectionAborted && status != kWebErrorOperationCanceled) {
+        // No response: the engine's error document takes the old one's place (a blank one with the
+        // engine's error page turned off). A download's abort and a cancel leave the document.
+        commit(last_id_, last_url_, true);
+      }
       complete(last_id_, false, std::stoi(step[1]), http);
     } else if (what == "fail_error_page" && step.size() == 2) {
       // As the engine may, with its own error page turned off: an error document commits for the
@@ -1205,6 +1433,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     } else if (what == "question_close" && step.size() == 2 && permission_ != nullptr) {
       auto* args = new FakePermissionArgs(step[1], 1);
       permission_->Invoke(this, args);
+      args->returned();
       args->Release();
       HWND parent = parent_;
       defer([parent] { PostMessageW(parent, WM_CLOSE, 0, 0); }, 400);
@@ -1249,17 +1478,20 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       wchar_t text[256] = {};
       wchar_t button_text[128] = {};
       RECT rect{};
+      bool tabstop = false;
       if (strip != nullptr) {
         GetWindowTextW(strip, text, 256);
-        GetWindowTextW(FindWindowExW(strip, nullptr, L"BUTTON", nullptr), button_text, 128);
+        HWND button = FindWindowExW(strip, nullptr, L"BUTTON", nullptr);
+        GetWindowTextW(button, button_text, 128);
+        tabstop = (GetWindowLongPtrW(button, GWL_STYLE) & WS_TABSTOP) != 0;
         GetWindowRect(strip, &rect);
       }
       log(std::string("strip ") +
           (strip == nullptr         ? "none"
            : IsWindowVisible(strip) ? "shown"
                                     : "hidden") +
-          " text " + narrow(text) + " button " + narrow(button_text) + " height " +
-          std::to_string(rect.bottom - rect.top) + " page " + g_bounds);
+          " text " + narrow(text) + " button " + narrow(button_text) + " tabstop " + (tabstop ? "1" : "0") +
+          " height " + std::to_string(rect.bottom - rect.top) + " page " + g_bounds);
     } else if (what == "set_focus") {
       // The frame is given the keyboard focus (as the system does when its window is activated
       // from the taskbar): the program must pass it on into the page.
@@ -1308,23 +1540,27 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   }
 
   HWND parent_;
+  const void* environment_;
+  std::shared_ptr<bool> error_page_ = std::make_shared<bool>(true);  // the engine's error page is on
+  bool error_document_ = false;  // the document shown is the engine's error page
+  std::string last_requested_;   // the address of the last new window this view's page asked for
   std::string source_;
   std::string title_;
   std::vector<std::string> scripts_;
   int navigations_ = 0;
   bool played_ = false;
-  ICoreWebView2WebMessageReceivedEventHandler* message_ = nullptr;
-  ICoreWebView2NewWindowRequestedEventHandler* popup_ = nullptr;
-  ICoreWebView2PermissionRequestedEventHandler* permission_ = nullptr;
-  ICoreWebView2ProcessFailedEventHandler* failed_ = nullptr;
-  ICoreWebView2NavigationStartingEventHandler* starting_ = nullptr;
-  ICoreWebView2NavigationStartingEventHandler* frame_starting_ = nullptr;
-  ICoreWebView2NavigationCompletedEventHandler* completed_ = nullptr;
-  ICoreWebView2DocumentTitleChangedEventHandler* title_changed_ = nullptr;
-  ICoreWebView2ContentLoadingEventHandler* loading_ = nullptr;
-  ICoreWebView2WebResourceRequestedEventHandler* resources_ = nullptr;
-  ICoreWebView2WindowCloseRequestedEventHandler* close_requested_ = nullptr;
-  ICoreWebView2NotificationReceivedEventHandler* notified_ = nullptr;
+  Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_;
+  Handlers<ICoreWebView2NewWindowRequestedEventHandler> popup_;
+  Handlers<ICoreWebView2PermissionRequestedEventHandler> permission_;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> failed_;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> starting_;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> frame_starting_;
+  Handlers<ICoreWebView2NavigationCompletedEventHandler> completed_;
+  Handlers<ICoreWebView2DocumentTitleChangedEventHandler> title_changed_;
+  Handlers<ICoreWebView2ContentLoadingEventHandler> loading_;
+  Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
+  Handlers<ICoreWebView2WindowCloseRequestedEventHandler> close_requested_;
+  Handlers<ICoreWebView2NotificationReceivedEventHandler> notified_;
   std::string filter_;    // the program's resource filter, without its final "*"
   UINT64 last_id_ = 0;    // the last top-level navigation's id
   std::string last_url_;  // and its address
@@ -1344,6 +1580,11 @@ LRESULT CALLBACK frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   if (g_restoring && message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0 &&
       !IsIconic(hwnd)) {
     log("activated again while restored: not passed on");
+    return 0;
+  }
+  // The system menu opened from the keyboard (Alt+Space): logged, and no menu loop starts.
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_KEYMENU) {
+    log(std::string("system menu by keyboard") + (lparam == ' ' ? "" : " (not Alt+Space)"));
     return 0;
   }
   if (message == WM_NCLBUTTONDOWN) {
@@ -1388,6 +1629,13 @@ void handed_over(const std::string& uri, ICoreWebView2* view) {
   static_cast<FakeWebView*>(view)->handed_over(uri);
 }
 
+std::string refusal(ICoreWebView2* view, const FakeWebView* opener) {
+  const auto* given = static_cast<const FakeWebView*>(view);
+  if (opener != nullptr && given->environment() != opener->environment()) return "another environment";
+  if (given->navigated()) return "the view has navigated";
+  return {};
+}
+
 class FakeController final : public ComObject<StubController2<>, kIidController2> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -1405,11 +1653,14 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     log(text);
     return S_OK;
   }
-  explicit FakeController(HWND parent)
-      : parent_(parent), view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {
+  FakeController(HWND parent, const void* environment)
+      : parent_(parent), view_(new FakeWebView(parent, environment)), engine_(make_engine_window(parent)) {
     if (g_main == nullptr) g_main = parent;
+    view_->press_key = [this](KeyEventKind kind, UINT key) { return press_key(kind, key); };
   }
   ~FakeController() override {
+    keys_.clear();
+    if (view_ != nullptr) view_->press_key = nullptr;
     if (view_ != nullptr) view_->Release();
     if (engine_ != nullptr) DestroyWindow(engine_);
   }
@@ -1449,8 +1700,39 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     *out = view_;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* h,
+                                                      EventToken* token) override {
+    return keys_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) override {
+    return keys_.remove(token);
+  }
 
  private:
+  class KeyArgs final : public ComObject<StubAcceleratorKeyPressedEventArgs<>, kIidArgs> {
+   public:
+    KeyArgs(KeyEventKind kind, UINT key) : kind_(kind), key_(key) {}
+    HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* kind) override { return *kind = kind_, S_OK; }
+    HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override { return *key = key_, S_OK; }
+    HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override {
+      return *lparam = kind_ == kSystemKeyDown ? (1 << 29) | 1 : 1, S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+    BOOL handled_ = FALSE;
+
+   private:
+    KeyEventKind kind_;
+    UINT key_;
+  };
+  bool press_key(KeyEventKind kind, UINT key) {
+    auto* args = new KeyArgs(kind, key);
+    keys_->Invoke(this, args);
+    const bool handled = args->handled_ != FALSE;
+    args->Release();
+    return handled;
+  }
+  Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
   HWND parent_;
   FakeWebView* view_;
   HWND engine_ = nullptr;
@@ -1486,13 +1768,14 @@ class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironmen
     log(text);
     handler->AddRef();
     const bool failing = fails("controller");
-    defer([parent, handler, failing] {
+    const void* environment = this;
+    defer([parent, handler, failing, environment] {
       if (failing) {
         handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
         handler->Release();
         return;
       }
-      auto* controller = new FakeController(parent);
+      auto* controller = new FakeController(parent, environment);
       handler->Invoke(S_OK, controller);
       controller->Release();
       handler->Release();
@@ -1510,6 +1793,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   using namespace fake_webview2;
   log("create environment check " + std::to_string(check) + " type " + std::to_string(runtime_type) +
       " folder " + narrow(user_data_folder) + " options " + (options != nullptr ? "1" : "0"));
+  profile_folder() = narrow(user_data_folder);
   PWSTR app_id = nullptr;
   if (SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&app_id)) && app_id != nullptr) {
     log("app id " + narrow(app_id));

@@ -60,7 +60,8 @@ class StubController : public Interface {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_LostFocus(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* /*handler*/, EventToken* /*token*/) override {
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* /*handler*/, EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken /*token*/) override { return E_NOTIMPL; }
@@ -540,6 +541,28 @@ class StubPermissionRequestedEventArgs : public Interface {
   HRESULT STDMETHODCALLTYPE get_State(PermissionState* /*state*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_State(PermissionState /*state*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2PermissionRequestedEventArgs3>
+class StubPermissionRequestedEventArgs3 : public StubPermissionRequestedEventArgs<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* /*saves*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL /*saves*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2AcceleratorKeyPressedEventArgs>
+class StubAcceleratorKeyPressedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* /*key*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* /*lparam*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(PhysicalKeyStatus* /*status*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
 };
 
 template <typename Interface = ICoreWebView2EnvironmentOptions>

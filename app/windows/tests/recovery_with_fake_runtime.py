@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""velmoran-chat.exe under Wine with FakeWebView2 (see with_fake_runtime.py), where the fake does
+as the documented runtime does and the program has to answer for it:
+- the runtime keeps a permission's answer in the profile unless told not to: the user's "No" to
+  the microphone in one run is asked again in the next, and nothing is kept;
+- a failed load with no HTTP status leaves the engine's blank error document (its own error page
+  is off): whatever the failure, the program's page takes its place, saying why generically, and
+  the start address is tried again;
+- processes of the engine that keep ending: the program's page says so, and the start address is
+  tried after 2 s, then 4 s, never a blank window; a browser process that ends twice in a row
+  gets a new web view all the same;
+- Alt+Space, which the engine keeps from the window, opens the system menu;
+- a new window's web view the runtime refuses: no popup is left, the request is answered.
+
+Usage: recovery_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <planted.dll> <work folder>
+Run on an X display with a window manager.
+"""
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from with_fake_runtime import ORIGIN, prepare  # noqa: E402
+
+CLOSE = f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n"
+IDP = "https://idp.example/authorize?client=chat"
+PAGE = r"https://shell\.localhost/offline-[0-9a-f]{32}\?url=https%3A%2F%2Fchat\.velmoran\.com%2F&reason="
+
+
+def main():
+    built_exe, dll, planted, work = sys.argv[1:5]
+    exe, env, log_path, scenario_path, _ = prepare(built_exe, dll, planted, work)
+    failures = []
+
+    def expect(condition, what):
+        if not condition:
+            failures.append(what)
+
+    def run(name, scenario, timeout=90, **extra):
+        with open(scenario_path, "w") as f:
+            f.write(scenario)
+        if os.path.exists(log_path):
+            os.remove(log_path)
+        try:
+            done = subprocess.run(["wine", exe], env=dict(env, **extra), capture_output=True, text=True,
+                                  timeout=timeout)
+            status, stderr = done.returncode, done.stderr
+        except subprocess.TimeoutExpired as e:
+            status, stderr = None, (e.stderr or b"").decode(errors="replace")
+            subprocess.run(["wineserver", "-k"], env=env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+        lines = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+        print(f"recovery: {name} run, exit status {status}")
+        for line in lines:
+            print("  |", line[:200])
+        for line in stderr.splitlines():
+            print("  !", line[:200])
+        return status, stderr, lines
+
+    # The microphone, asked in two runs on one profile: "No" in the first, "Yes" in the second.
+    asked = f"permission\t{ORIGIN}/\t1\nsleep\t800\nanswer\tANSWER\nsleep\t500\n{CLOSE}"
+    status, _, first = run("microphone, no", asked.replace("ANSWER", "no"))
+    expect(status == 0 and f"permission {ORIGIN}/ 1 state 2" in first, f"the first run's No: exit status {status}")
+    status, _, second = run("microphone, next run", asked.replace("ANSWER", "yes"))
+    expect(status == 0 and f"permission {ORIGIN}/ 1 state 1" in second
+           and not any("from the profile" in line for line in second),
+           f"the next run was not asked anew: {[l for l in second if l.startswith('permission')]}")
+    expect(not any("kept in the profile" in line for line in first + second),
+           f"an answer was kept in the profile: {[l for l in first + second if 'kept in the profile' in l]}")
+
+    # Failures with no HTTP status that are neither a download's abort nor a cancel: an unknown
+    # error, a server's invalid answer, credentials asked for (each a try of the one before).
+    status, stderr, log = run("failures without a status", "fail\t16\nsleep\t400\ndocument\nsleep\t2200\n"
+                              "fail\t0\nsleep\t400\ndocument\nsleep\t4200\nfail\t17\nsleep\t400\ndocument\n" + CLOSE,
+                              FAKE_WEBVIEW2_NETWORK="down")
+    documents = [line for line in log if line.startswith("document ")]
+    expect(status == 0 and len(documents) == 3
+           and all(re.fullmatch(f"document {PAGE}network page", line) for line in documents),
+           f"after failures without a status the window shows {documents}, not the program's page each time")
+    delays = [int(m[1]) for m in re.finditer(r"tried again in (\d+) s", stderr)]
+    expect(delays[:3] == [2, 4, 8], f"the tries after failures without a status: {delays}")
+
+    # The main renderer ends, and again at once after the reload; then once more soon after the
+    # try of the start address.
+    status, stderr, log = run("renderer ending", "crash\t1\nsleep\t300\ncrash\t1\nsleep\t500\ndocument\nsleep\t2600\n"
+                              "document\ncrash\t1\nsleep\t500\ndocument\n" + CLOSE)
+    documents = [line for line in log if line.startswith("document ")]
+    delays = [int(m[1]) for m in re.finditer(r"tried again in (\d+) s", stderr)]
+    expect(status == 0 and len(documents) == 3 and re.fullmatch(f"document {PAGE}crashed page", documents[0])
+           and documents[1] == f"document {ORIGIN}/ page" and re.fullmatch(f"document {PAGE}crashed page", documents[2])
+           and delays == [2, 4],
+           f"a renderer that keeps ending: the window shows {documents}, tries after {delays} s")
+
+    # The browser process ends twice in a row: a third web view all the same, with the program's page.
+    status, _, log = run("browser process ending", "crash\t0\n---\ncrash\t0\n---\ndocument\n" + CLOSE, timeout=60)
+    environments = [line for line in log if line.startswith("create environment")]
+    documents = [line for line in log if line.startswith("document ")]
+    expect(status == 0 and len(environments) == 3 and len(documents) == 1
+           and re.fullmatch(f"document {PAGE}crashed page", documents[0]),
+           f"a browser process that keeps ending: exit status {status}, {len(environments)} environments, "
+           f"the window shows {documents}")
+
+    # Alt+Space with the focus in the page.
+    status, _, log = run("alt+space", f"alt_space\nsleep\t300\n{CLOSE}")
+    expect(status == 0 and "alt+space handled by the program" in log and "system menu by keyboard" in log,
+           f"Alt+Space: {[l for l in log if 'alt' in l or 'menu' in l]}")
+
+    # The runtime refuses the web view made for a new window.
+    status, _, log = run("refused new window", f"new_window\t{IDP}\t1\t500x600\nsleep\t1500\npopups\n{CLOSE}",
+                         FAKE_WEBVIEW2_FAIL="new-window:1")
+    expect(status == 0 and any(line.startswith(f"new_window {IDP} refused") for line in log)
+           and f"new_window {IDP} handled 1" in log and f"deferral complete new_window {IDP}" in log
+           and "popups 0" in log,
+           f"a refused new window: {[l for l in log if l.startswith('new_window') or l.startswith('popup')]}")
+
+    for failure in failures:
+        print("recovery: FAILED:", failure)
+    print("recovery:", "passed" if not failures else "failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -329,7 +329,7 @@ void WebViewHost::script_added() {
   // the engine); a web view made anew after a crash goes back to the last address.
   if (pending_urls_.empty() && !current_url_.empty()) pending_urls_.push_back(current_url_);
   for (const std::wstring& url : pending_urls_) {
-    current_url_ = url;
+    if (!is_fallback_document(narrow(url.c_str()))) current_url_ = url;  // the program's page is no address to go back to
     view_->Navigate(url.c_str());
   }
   pending_urls_.clear();
@@ -338,33 +338,40 @@ void WebViewHost::script_added() {
 void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   ProcessFailedKind kind = -1;
   args->get_ProcessFailedKind(&kind);
+  // The page's document lives on (a process of the engine's own, or of a frame, or a renderer
+  // that hangs): nothing of it is forgotten.
+  if (kind != kBrowserProcessExited && kind != kRenderProcessExited) return;
+  // It keeps failing when it fails again within 5 s of the last recovery (a reload, a new web
+  // view, a try of the start address): then the program's page says so, and the start address
+  // is tried after 2 s, then twice as long each time, up to a minute.
   const ULONGLONG now = GetTickCount64();
-  const bool crash_loop = last_crash_ != 0 && now - last_crash_ < 5000;
+  const bool crash_loop = last_recovery_ != 0 && now - last_recovery_ < 5000;
+  if (!crash_loop) crash_delay_s_ = 0;
+  last_recovery_ = now;
+  // The document is gone with its process: whatever comes next is a new one.
+  showing_fallback_ = false;
+  events_->document_committed();
   if (kind == kBrowserProcessExited) {
-    // The web view is gone with its browser process (and the popups' with it): a new one is
-    // made, unless it keeps failing.
-    last_crash_ = now;
+    // The web view is gone with its browser process (and the popups' with it): a new one is made.
     if (popups_) popups_->committed(view_.get());
     drop_notification();
     controller_.reset();
     view_.reset();
     ready_ = false;
-    if (crash_loop) return;
     std::weak_ptr<bool> alive = alive_;
     backend_->post([this, alive] {
       if (!alive.expired()) create_environment();
     });
-  } else if (kind == kRenderProcessExited) {
-    last_crash_ = now;
-    if (!crash_loop && view_) view_->Reload();
-  } else {
-    // The page's document lives on (a process of the engine's own, or of a frame, or a renderer
-    // that hangs): nothing of it is forgotten.
-    return;
+  } else if (!crash_loop && view_) {
+    view_->Reload();
   }
-  // The document is gone with its process: whatever comes next is a new one.
-  showing_fallback_ = false;
-  events_->document_committed();
+  if (!crash_loop) return;
+  log::write(kind == kBrowserProcessExited ? "shell: the web view's browser process ended again"
+                                           : "shell: the page's process ended again");
+  // (Without a page of the program's, a web view that keeps failing stays as it is.)
+  if (fallback_page_.empty()) return;
+  show_fallback("crashed", crash_delay_s_);
+  crash_delay_s_ = retry_delay_s_;
 }
 
 void WebViewHost::fit(const RECT& client) {

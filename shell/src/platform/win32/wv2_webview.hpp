@@ -86,9 +86,10 @@ class WebViewHost {
   void notification_ended(wv2::ICoreWebView2Notification* notification, NotificationBalloon::Outcome outcome);
   void forget_notification();  // the one shown is no longer ours to tell of
   void drop_notification();    // its engine is gone: its balloon goes, nobody is told
-  // The program's own page, for a load of the window's origin that failed for `reason`, at a new
-  // address of its own; a try of the start address later.
-  void show_fallback(const std::string& reason);
+  // The program's own page, for a load of the window's origin that failed for `reason` (or a web
+  // view that keeps failing: "crashed"), at a new address of its own; a try of the start address
+  // later. `previous_delay_s`, when given, is the wait before the last try, which the next exceeds.
+  void show_fallback(const std::string& reason, std::optional<int> previous_delay_s = std::nullopt);
   void schedule_retry();  // the next try, after the next delay
   void cancel_retry();
   void retry_now();  // while the program's own page shows
@@ -155,7 +156,8 @@ class WebViewHost {
   std::unique_ptr<Wv2Popups> popups_;       // the popup windows the pages asked for
   bool visible_ = true;
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
-  ULONGLONG last_crash_ = 0;
+  ULONGLONG last_recovery_ = 0;  // when the page was last brought back after a process failed, or tried
+  int crash_delay_s_ = 0;        // the wait before the last try while the web view keeps failing
   bool retried_start_ = false;
   std::unique_ptr<NotificationBalloon> balloon_;                    // made for the first notification shown
   wv2::ComPtr<wv2::ICoreWebView2Notification> shown_notification_;  // the page's, in the balloon now

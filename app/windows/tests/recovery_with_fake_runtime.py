@@ -9,8 +9,11 @@ as the documented runtime does and the program has to answer for it:
 - processes of the engine that keep ending: the program's page says so, and the start address is
   tried after 2 s, then 4 s, never a blank window; a browser process that ends twice in a row
   gets a new web view all the same;
-- Alt+Space, which the engine keeps from the window, opens the system menu;
-- a new window's web view the runtime refuses: no popup is left, the request is answered.
+- Alt+Space, which the engine keeps from the window, opens the system menu; Tab goes from the
+  page to the strip's button and back; the browser's keys are off but F5 reloads; swipe
+  navigation and general autofill off, the reputation check on;
+- a new window's web view the runtime refuses: no popup is left, the request is answered;
+- the context menu is the chat client's (as on Linux): the engine's menu edited by the same rule.
 
 Usage: recovery_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <planted.dll> <work folder>
 Run on an X display with a window manager.
@@ -30,7 +33,7 @@ PAGE = r"https://shell\.localhost/offline-[0-9a-f]{32}\?url=https%3A%2F%2Fchat\.
 
 def main():
     built_exe, dll, planted, work = sys.argv[1:5]
-    exe, env, log_path, scenario_path, _ = prepare(built_exe, dll, planted, work)
+    exe, env, log_path, scenario_path, opened_path = prepare(built_exe, dll, planted, work)
     failures = []
 
     def expect(condition, what):
@@ -101,10 +104,23 @@ def main():
            f"a browser process that keeps ending: exit status {status}, {len(environments)} environments, "
            f"the window shows {documents}")
 
-    # Alt+Space with the focus in the page.
-    status, _, log = run("alt+space", f"alt_space\nsleep\t300\n{CLOSE}")
+    # Alt+Space with the focus in the page; Tab past the page's last control while the strip shows
+    # (a foreign sign-in page), and Tab again on the strip's button.
+    status, _, log = run("keys", f"alt_space\nsleep\t300\nkey\t116\nsleep\t300\ncommit\thttps://login.example.org/authorize\nsleep\t300\n"
+                         f"tab_out\nsleep\t200\ntab_key\nsleep\t300\n{CLOSE}")
     expect(status == 0 and "alt+space handled by the program" in log and "system menu by keyboard" in log,
            f"Alt+Space: {[l for l in log if 'alt' in l or 'menu' in l]}")
+    # The browser's own keys are off, F5 reloads as the program's key; no swipe navigation, no
+    # general autofill, the reputation check on.
+    f5 = log.index("key 116 handled by the program") if "key 116 handled by the program" in log else 0
+    expect(f5 > 0 and log[f5 - 1] == "reload",
+           f"F5: {[l for l in log if l.startswith('key') or l == 'reload']}")
+    for setting in ("AreBrowserAcceleratorKeysEnabled 0", "IsSwipeNavigationEnabled 0", "IsGeneralAutofillEnabled 0",
+                    "IsReputationCheckingRequired 1"):
+        expect(f"setting {setting}" in log, f"the web view's settings lack {setting}: {[l for l in log if l.startswith('setting')]}")
+    tab = log.index("tab key on Button") if "tab key on Button" in log else len(log)
+    expect("tab out handled, focus Button" in log and "focus first control" in log[tab:],
+           f"Tab to the strip's button and back into the page: {[l for l in log if 'tab' in l or 'focus' in l]}")
 
     # The runtime refuses the web view made for a new window.
     status, _, log = run("refused new window", f"new_window\t{IDP}\t1\t500x600\nsleep\t1500\npopups\n{CLOSE}",
@@ -113,6 +129,26 @@ def main():
            and f"new_window {IDP} handled 1" in log and f"deferral complete new_window {IDP}" in log
            and "popups 0" in log,
            f"a refused new window: {[l for l in log if l.startswith('new_window') or l.startswith('popup')]}")
+
+    # The context menu, as the chat client's (the developer tools are off in this build): on the
+    # page nothing (no empty menu); on a link the program's "Open Link in Browser" in place of the
+    # engine's link items (picked: the system's handler opens it), saving and copying the link; on
+    # an image saving and copying it; in a text field the spelling suggestions, editing and emoji;
+    # never navigation, Save as, Print, sharing or capture.
+    status, _, log = run("context menu", "context_menu\tpage\ncontext_menu\tlink\thttps://example.com/doc\n"
+                         "context_pick\tOpen Link in &Browser\nsleep\t500\ncontext_menu\timage\n"
+                         f"context_menu\teditable\nsleep\t1000\n{CLOSE}")
+    menus = [line for line in log if line.startswith("context menu ")]
+    expect("setting AreDevToolsEnabled 0" in log, "the developer tools are on in this build: the menus below assume not")
+    expect(status == 0 and menus == [
+        "context menu page: none (handled by the program)",
+        "context menu link: custom:Open Link in &Browser,other,saveLinkAs,copyLinkToClipboard",
+        "context menu image: saveImageAs,copyImage,copyImageLocation",
+        "context menu editable: spellCheck,spellCheck,other,undo,redo,other,cut,copy,paste,pasteAndMatchStyle,"
+        "selectAll,other,emoji",
+    ], f"the context menus: {menus}")
+    opened = open(opened_path).read().split() if os.path.exists(opened_path) else []
+    expect(opened == ["https://example.com/doc"], f"Open Link in Browser opened {opened}")
 
     for failure in failures:
         print("recovery: FAILED:", failure)

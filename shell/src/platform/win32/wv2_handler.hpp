@@ -96,6 +96,13 @@ using NotificationCloseRequested =
 using AcceleratorKeyPressed =
     Handler<ICoreWebView2AcceleratorKeyPressedEventHandler, kIidAcceleratorKeyPressedHandler,
             ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+using MoveFocusRequested = Handler<ICoreWebView2MoveFocusRequestedEventHandler, kIidMoveFocusRequestedHandler,
+                                   ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs*>;
+using ContextMenuRequested =
+    Handler<ICoreWebView2ContextMenuRequestedEventHandler, kIidContextMenuRequestedHandler, ICoreWebView2*,
+            ICoreWebView2ContextMenuRequestedEventArgs*>;
+using CustomItemSelected = Handler<ICoreWebView2CustomItemSelectedEventHandler, kIidCustomItemSelectedHandler,
+                                   ICoreWebView2ContextMenuItem*, IUnknown*>;
 
 // Holds one reference to a COM object and releases it.
 template <typename T>

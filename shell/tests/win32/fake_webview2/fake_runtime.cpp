@@ -59,6 +59,15 @@
 //                                error document does, but for status 9 and 14)
 //   document                     logs what the window shows: "document <source> page", or
 //                                "error page", or "blank" (the error page, turned off)
+//   tab_out                      Tab past the page's last control: the controller's
+//                                MoveFocusRequested handlers are told; logs where the focus is
+//   tab_key                      Tab on the window that has the keyboard focus (posted to it)
+//   key  <virtual-key code>      that key goes down with the focus in the page: the controller's
+//                                key handlers are told; logs whether one took it
+//   context_menu  page|link|image|editable  [<link URI>]   a right-click there: the engine's
+//                                default items (Inspect while the developer tools are on) go to
+//                                the program's handlers; logs the menu the engine would show
+//   context_pick  <label>        the user picks the program's own item of that label in it
 //   alt_space                    Alt+Space with the focus in the page: the controller's key
 //                                handlers are told; logs whether one took it
 //   fail_error_page  <web error status>   the same, with no response, after the engine's error
@@ -320,11 +329,13 @@ bool has_later_interfaces() {
 class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
  public:
   // `error_page`: whether the view shows the engine's error page (TRUE unless turned off).
-  explicit FakeSettings(std::shared_ptr<bool> error_page) : error_page_(std::move(error_page)) {}
+  FakeSettings(std::shared_ptr<bool> error_page, std::shared_ptr<bool> devtools)
+      : error_page_(std::move(error_page)), devtools_(std::move(devtools)) {}
   // The later settings (up to the drag regions as caption) as a runtime of 2024 on has them; an
   // older runtime's (FAKE_WEBVIEW2_INTERFACES=base) has none.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, kIidSettings4) || IsEqualIID(iid, kIidSettings9)) {
+    if (IsEqualIID(iid, kIidSettings3) || IsEqualIID(iid, kIidSettings4) || IsEqualIID(iid, kIidSettings6) ||
+        IsEqualIID(iid, kIidSettings8) || IsEqualIID(iid, kIidSettings9)) {
       if (!has_later_interfaces()) {
         *out = nullptr;
         return E_NOINTERFACE;
@@ -339,6 +350,18 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
     return note("IsNonClientRegionSupportEnabled", v);
   }
   HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL v) override { return note("IsScriptEnabled", v); }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL v) override {
+    return note("AreBrowserAcceleratorKeysEnabled", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL v) override {
+    return note("IsGeneralAutofillEnabled", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL v) override {
+    return note("IsSwipeNavigationEnabled", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsReputationCheckingRequired(BOOL v) override {
+    return note("IsReputationCheckingRequired", v);
+  }
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL v) override {
     return note("IsWebMessageEnabled", v);
   }
@@ -346,7 +369,10 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
     return note("AreHostObjectsAllowed", v);
   }
   HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL v) override { return note("IsStatusBarEnabled", v); }
-  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL v) override { return note("AreDevToolsEnabled", v); }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL v) override {
+    *devtools_ = v != FALSE;
+    return note("AreDevToolsEnabled", v);
+  }
   HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override {
     return note("IsZoomControlEnabled", v);
   }
@@ -357,6 +383,7 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
 
  private:
   std::shared_ptr<bool> error_page_;
+  std::shared_ptr<bool> devtools_;
   static HRESULT note(const char* name, BOOL v) {
     log(std::string("setting ") + name + " " + (v ? "1" : "0"));
     return S_OK;
@@ -824,6 +851,127 @@ class FakeNotificationArgs final : public ComObject<StubNotificationReceivedEven
 
 std::vector<ComPtr<FakeNotification>> g_notifications;  // every one the page made, the n-th at n-1
 
+// The context menu's items, as the engine's: a name (English, lower camel case; "other" for a
+// separator, "custom" for the program's own), a label, a kind and a command id; the program's own
+// items tell it when chosen (CustomItemSelected).
+class FakeMenuItem final : public ComObject<StubContextMenuItem<>, kIidArgs> {
+ public:
+  FakeMenuItem(std::string name, std::wstring label, ContextMenuItemKind kind, INT32 id)
+      : name_(std::move(name)), label_(std::move(label)), kind_(kind), id_(id) {}
+  ~FakeMenuItem() override { chosen_.clear(); }
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* out) override { return *out = co_string(widen(name_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* out) override { return *out = co_string(label_), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_CommandId(INT32* id) override { return *id = id_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Kind(ContextMenuItemKind* kind) override { return *kind = kind_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Children(ICoreWebView2ContextMenuItemCollection** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_CustomItemSelected(ICoreWebView2CustomItemSelectedEventHandler* h,
+                                                   EventToken* token) override {
+    return chosen_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_CustomItemSelected(EventToken token) override { return chosen_.remove(token); }
+  // "name" for the engine's items, "custom:<label>" for the program's.
+  [[nodiscard]] std::string shown() const { return name_ == "custom" ? "custom:" + narrow(label_.c_str()) : name_; }
+  void choose() { chosen_->Invoke(this, nullptr); }
+
+ private:
+  std::string name_;
+  std::wstring label_;
+  ContextMenuItemKind kind_;
+  INT32 id_;
+  Handlers<ICoreWebView2CustomItemSelectedEventHandler> chosen_;
+};
+
+class FakeMenuItems final : public ComObject<StubContextMenuItemCollection<>, kIidArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) override {
+    return *count = static_cast<UINT32>(items_.size()), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, ICoreWebView2ContextMenuItem** out) override {
+    if (index >= items_.size()) return E_INVALIDARG;
+    items_[index]->AddRef();
+    *out = items_[index].get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 index) override {
+    if (index >= items_.size()) return E_INVALIDARG;
+    items_.erase(items_.begin() + index);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE InsertValueAtIndex(UINT32 index, ICoreWebView2ContextMenuItem* item) override {
+    if (index > items_.size() || item == nullptr) return E_INVALIDARG;
+    item->AddRef();
+    items_.insert(items_.begin() + index, ComPtr<FakeMenuItem>(static_cast<FakeMenuItem*>(item)));
+    return S_OK;
+  }
+  std::vector<ComPtr<FakeMenuItem>> items_;
+};
+
+class FakeMenuTarget final : public ComObject<StubContextMenuTarget<>, kIidArgs> {
+ public:
+  explicit FakeMenuTarget(std::string link) : link_(std::move(link)) {}
+  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* has) override { return *has = !link_.empty(), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_LinkUri(LPWSTR* out) override {
+    *out = link_.empty() ? nullptr : co_string(widen(link_));
+    return S_OK;
+  }
+
+ private:
+  std::string link_;
+};
+
+class FakeMenuArgs final : public ComObject<StubContextMenuRequestedEventArgs<>, kIidArgs> {
+ public:
+  FakeMenuArgs(FakeMenuItems* items, std::string link) : items_(items), target_(new FakeMenuTarget(std::move(link))) {
+    items_->AddRef();
+  }
+  ~FakeMenuArgs() override {
+    items_->Release();
+    target_->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** out) override {
+    items_->AddRef();
+    *out = items_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** out) override {
+    target_->AddRef();
+    *out = target_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+  BOOL handled_ = FALSE;
+
+ private:
+  FakeMenuItems* items_;
+  FakeMenuTarget* target_;
+};
+
+INT32 g_next_command = 50000;  // the command ids of the program's own items
+
+// The engine's default items for what was right-clicked, in its order (as hosts have seen them).
+std::vector<std::string> default_menu(const std::string& target, bool devtools) {
+  std::vector<std::string> names;
+  if (target == "page") {
+    names = {"back", "forward", "reload", "|", "saveAs", "print", "|", "share", "|", "webSelect", "webCapture"};
+  } else if (target == "link") {
+    names = {"openLinkInNewWindow", "|", "saveLinkAs", "copyLinkToClipboard", "|", "share", "|", "webCapture"};
+  } else if (target == "image") {
+    names = {"saveImageAs", "copyImage", "copyImageLocation", "|", "share", "|", "webSelect", "webCapture"};
+  } else if (target == "editable") {
+    names = {"spellCheck", "spellCheck", "|", "undo", "redo", "|", "cut", "copy", "paste", "pasteAndMatchStyle",
+             "selectAll", "|", "emoji", "|", "print"};
+  }
+  if (devtools) {
+    names.push_back("|");
+    names.push_back("inspectElement");
+  }
+  return names;
+}
+
 int g_parts_played = 0;    // scenario parts played so far, one per web view
 bool g_restoring = false;  // the scenario's restore step is restoring the activated, minimised frame
 std::vector<FakeWebView*> g_popups;  // the web views handed over for new windows, the last one last
@@ -834,10 +982,21 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   FakeWebView(HWND parent, const void* environment) : parent_(parent), environment_(environment) {}
   // The controller's accelerator keys, while it lives: whether a handler took the key.
   std::function<bool(KeyEventKind, UINT)> press_key;
+  // Tab past the page's last control: whether the controller's MoveFocusRequested handlers took it.
+  std::function<bool(MoveFocusReason)> tab_out;
   [[nodiscard]] const void* environment() const { return environment_; }
   // Whether the view has begun a navigation of its own (a new window's view must not have).
   [[nodiscard]] bool navigated() const { return last_id_ != 0 || navigations_ != 0; }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidWebView11)) {
+      if (!has_later_interfaces()) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = static_cast<ICoreWebView2_11*>(this);
+      AddRef();
+      return S_OK;
+    }
     const bool v19 = IsEqualIID(iid, kIidWebView19);
     if (v19 || IsEqualIID(iid, kIidWebView24)) {
       if (!has_later_interfaces()) {
@@ -855,6 +1014,13 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
                                                      EventToken* token) override {
     log("notification handler");
     return notified_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* h,
+                                                     EventToken* token) override {
+    return menu_requested_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventToken token) override {
+    return menu_requested_.remove(token);
   }
   HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) override {
     log("memory target " + (level == kMemoryUsageTargetLow      ? std::string("low")
@@ -922,10 +1088,12 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     resources_.clear();
     close_requested_.clear();
     notified_.clear();
+    menu_requested_.clear();
+    shown_menu_.clear();
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
-    *out = new FakeSettings(error_page_);
+    *out = new FakeSettings(error_page_, devtools_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
@@ -1315,6 +1483,56 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
           (!error_document_ ? std::string(" page")
            : *error_page_   ? std::string(" error page")
                             : std::string(" blank")));
+    } else if (what == "tab_out") {
+      // Tab in the page's last control: the engine asks the program to move the focus on.
+      const bool taken = tab_out && tab_out(kMoveFocusNext);
+      wchar_t name[64] = {};
+      GetClassNameW(GetFocus(), name, 64);
+      log(std::string("tab out ") + (taken ? "handled" : "not handled") + ", focus " + narrow(name));
+    } else if (what == "tab_key") {
+      // Tab pressed where the keyboard focus is now (one of the program's windows).
+      wchar_t name[64] = {};
+      GetClassNameW(GetFocus(), name, 64);
+      log("tab key on " + narrow(name));
+      PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    } else if (what == "key" && step.size() == 2) {
+      // A key the engine tells the controller of (a browser key, say), with the focus in the page:
+      // its virtual-key code.
+      const bool taken = press_key && press_key(kKeyDown, static_cast<UINT>(std::stoul(step[1])));
+      log("key " + step[1] + (taken ? " handled by the program" : " left to the engine"));
+    } else if (what == "context_menu" && step.size() >= 2) {
+      // A right-click on the page (page, link <URI>, image, editable): the engine's default items,
+      // which the program's handlers may edit; then the menu as the engine would show it.
+      auto* items = new FakeMenuItems();
+      for (const std::string& name : default_menu(step[1], *devtools_)) {
+        const bool separator = name == "|";
+        items->items_.emplace_back(new FakeMenuItem(separator ? "other" : name, widen(name),
+                                                    separator ? kContextMenuItemSeparator : kContextMenuItemCommand,
+                                                    static_cast<INT32>(items->items_.size() + 1)));
+      }
+      auto* args = new FakeMenuArgs(items, step.size() > 2 ? step[2] : "");
+      menu_requested_->Invoke(this, args);
+      std::string shown;
+      for (const auto& item : items->items_) shown += (shown.empty() ? "" : ",") + item->shown();
+      if (args->handled_) {
+        log("context menu " + step[1] + ": none (handled by the program)");
+        shown_menu_.clear();
+      } else {
+        log("context menu " + step[1] + ": " + (shown.empty() ? std::string("(empty)") : shown));
+        shown_menu_ = items->items_;
+      }
+      args->Release();
+      items->Release();
+    } else if (what == "context_pick" && step.size() == 2) {
+      // The user picks the shown menu's item of that label (the program's own items tell it).
+      for (const auto& item : shown_menu_) {
+        if (item->shown() == "custom:" + step[1]) {
+          log("context pick " + step[1]);
+          item->choose();
+          return;
+        }
+      }
+      log("context pick " + step[1] + ": no such item");
     } else if (what == "alt_space") {
       // Alt+Space with the focus in the page: the engine keeps it (the system menu does not open
       // by itself) and tells the controller's AcceleratorKeyPressed handlers.
@@ -1542,6 +1760,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   HWND parent_;
   const void* environment_;
   std::shared_ptr<bool> error_page_ = std::make_shared<bool>(true);  // the engine's error page is on
+  std::shared_ptr<bool> devtools_ = std::make_shared<bool>(true);    // the developer tools are on
   bool error_document_ = false;  // the document shown is the engine's error page
   std::string last_requested_;   // the address of the last new window this view's page asked for
   std::string source_;
@@ -1561,6 +1780,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   Handlers<ICoreWebView2WindowCloseRequestedEventHandler> close_requested_;
   Handlers<ICoreWebView2NotificationReceivedEventHandler> notified_;
+  Handlers<ICoreWebView2ContextMenuRequestedEventHandler> menu_requested_;
+  std::vector<ComPtr<FakeMenuItem>> shown_menu_;  // the last context menu the engine showed
   std::string filter_;    // the program's resource filter, without its final "*"
   UINT64 last_id_ = 0;    // the last top-level navigation's id
   std::string last_url_;  // and its address
@@ -1657,10 +1878,13 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
       : parent_(parent), view_(new FakeWebView(parent, environment)), engine_(make_engine_window(parent)) {
     if (g_main == nullptr) g_main = parent;
     view_->press_key = [this](KeyEventKind kind, UINT key) { return press_key(kind, key); };
+    view_->tab_out = [this](MoveFocusReason reason) { return move_focus_requested(reason); };
   }
   ~FakeController() override {
     keys_.clear();
+    focus_requests_.clear();
     if (view_ != nullptr) view_->press_key = nullptr;
+    if (view_ != nullptr) view_->tab_out = nullptr;
     if (view_ != nullptr) view_->Release();
     if (engine_ != nullptr) DestroyWindow(engine_);
   }
@@ -1679,10 +1903,15 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     return S_OK;
   }
   // As the engine's: the focus cannot go into a window that is minimised (its SetFocus fails).
-  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override {
+  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) override {
     if (IsIconic(parent_)) {
       log("focus refused: minimised");
       return E_INVALIDARG;
+    }
+    if (reason != kMoveFocusProgrammatic) {  // into the page's first or last control
+      log(reason == kMoveFocusNext ? "focus first control" : "focus last control");
+      if (engine_ != nullptr) SetFocus(engine_);
+      return S_OK;
     }
     log("focus");
     return S_OK;
@@ -1706,6 +1935,13 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
   }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) override {
     return keys_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* h,
+                                                   EventToken* token) override {
+    return focus_requests_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken token) override {
+    return focus_requests_.remove(token);
   }
 
  private:
@@ -1732,15 +1968,47 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     args->Release();
     return handled;
   }
+  class FocusArgs final : public ComObject<StubMoveFocusRequestedEventArgs<>, kIidArgs> {
+   public:
+    explicit FocusArgs(MoveFocusReason reason) : reason_(reason) {}
+    HRESULT STDMETHODCALLTYPE get_Reason(MoveFocusReason* reason) override { return *reason = reason_, S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+    BOOL handled_ = FALSE;
+
+   private:
+    MoveFocusReason reason_;
+  };
+  bool move_focus_requested(MoveFocusReason reason) {
+    auto* args = new FocusArgs(reason);
+    focus_requests_->Invoke(this, args);
+    const bool handled = args->handled_ != FALSE;
+    args->Release();
+    return handled;
+  }
   Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
+  Handlers<ICoreWebView2MoveFocusRequestedEventHandler> focus_requests_;
   HWND parent_;
   FakeWebView* view_;
   HWND engine_ = nullptr;
 };
 
-class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironment> {
+class FakeEnvironment final : public ComObject<StubEnvironment9<>, kIidEnvironment> {
  public:
   FakeEnvironment() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidEnvironment9) && has_later_interfaces()) {
+      *out = static_cast<ICoreWebView2Environment9*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR label, IStream*, ContextMenuItemKind kind,
+                                                  ICoreWebView2ContextMenuItem** out) override {
+    *out = new FakeMenuItem("custom", label != nullptr ? label : L"", kind, g_next_command++);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR, LPCWSTR headers,
                                                       IUnknown** response) override {
     *response = new FakeResponse(content, status, headers);

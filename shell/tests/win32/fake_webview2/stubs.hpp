@@ -31,6 +31,26 @@ class StubEnvironment : public Interface {
   }
 };
 
+template <typename Interface = ICoreWebView2Environment9>
+class StubEnvironment9 : public StubEnvironment<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE slot8_CreateWebResourceRequest() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot9_CreateCoreWebView2CompositionController() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot10_CreateCoreWebView2PointerInfo() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot11_GetAutomationProviderForWindow() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot12_add_BrowserProcessExited() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot13_remove_BrowserProcessExited() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot14_CreatePrintSettings() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot15_get_UserDataFolder() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot16_add_ProcessInfosChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot17_remove_ProcessInfosChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot18_GetProcessInfos() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR /*label*/, IStream* /*icon*/, ContextMenuItemKind /*kind*/,
+                                                  ICoreWebView2ContextMenuItem** /*item*/) override {
+    return E_NOTIMPL;
+  }
+};
+
 template <typename Interface = ICoreWebView2Controller>
 class StubController : public Interface {
  public:
@@ -48,7 +68,8 @@ class StubController : public Interface {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason /*reason*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown* /*handler*/, EventToken* /*token*/) override {
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* /*handler*/,
+                                                   EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken /*token*/) override { return E_NOTIMPL; }
@@ -256,8 +277,11 @@ class StubWebView19 : public StubWebView<Interface> {
   HRESULT STDMETHODCALLTYPE slot97_add_BasicAuthenticationRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot98_remove_BasicAuthenticationRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot99_CallDevToolsProtocolMethodForSession() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot100_add_ContextMenuRequested() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot101_remove_ContextMenuRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* /*handler*/,
+                                                     EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventToken /*token*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot102_add_StatusBarTextChanged() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot103_remove_StatusBarTextChanged() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot104_get_StatusBarText() override { return E_NOTIMPL; }
@@ -563,6 +587,85 @@ class StubAcceleratorKeyPressedEventArgs : public Interface {
   }
   HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2MoveFocusRequestedEventArgs>
+class StubMoveFocusRequestedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Reason(MoveFocusReason* /*reason*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuItem>
+class StubContextMenuItem : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* /*name*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* /*label*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CommandId(INT32* /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShortcutKeyDescription(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Icon(IStream** /*icon*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Kind(ContextMenuItemKind* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsEnabled(BOOL /*enabled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsEnabled(BOOL* /*enabled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsChecked(BOOL /*checked*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsChecked(BOOL* /*checked*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Children(ICoreWebView2ContextMenuItemCollection** /*children*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_CustomItemSelected(ICoreWebView2CustomItemSelectedEventHandler* /*handler*/,
+                                                   EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_CustomItemSelected(EventToken /*token*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuItemCollection>
+class StubContextMenuItemCollection : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* /*count*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 /*index*/, ICoreWebView2ContextMenuItem** /*item*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 /*index*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InsertValueAtIndex(UINT32 /*index*/, ICoreWebView2ContextMenuItem* /*item*/) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuTarget>
+class StubContextMenuTarget : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Kind(std::int32_t* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* /*editable*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsRequestedForMainFrame(BOOL* /*main*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_PageUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_FrameUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_LinkUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasLinkText(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_LinkText(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasSourceUri(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SourceUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasSelection(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SelectionText(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuRequestedEventArgs>
+class StubContextMenuRequestedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** /*items*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** /*target*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Location(POINT* /*location*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_SelectedCommandId(INT32 /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SelectedCommandId(INT32* /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
 };
 
 template <typename Interface = ICoreWebView2EnvironmentOptions>

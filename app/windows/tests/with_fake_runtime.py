@@ -210,6 +210,9 @@ def prepare(built_exe, dll, planted, work):
     """A fresh Wine prefix in `work` with the fake registered as the runtime, the program in a folder of
     its own (DLLs planted beside it) and a recording handler for web addresses. Returns the program,
     the environment to run it in, and the paths of the fake's log, the scenario and what was opened."""
+    if os.path.isdir(os.path.join(work, "prefix")):  # a run before may have left its wineserver
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(work, "prefix")),
+                       capture_output=True, timeout=60)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     program_folder = os.path.join(work, "program")

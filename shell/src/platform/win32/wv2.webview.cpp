@@ -130,6 +130,9 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   WebViewHost* raw = host.get();
   host->strip_ = std::make_unique<OriginStrip>(parent, host->rules_, detail::back_button_label(product),
                                                [raw] { (void)raw->navigate(raw->start_url_); });
+  host->strip_->on_leave([raw](bool backwards) {
+    if (raw->controller_) raw->controller_->MoveFocus(backwards ? kMoveFocusPrevious : kMoveFocusNext);
+  });
   host->popups_ = std::make_unique<Wv2Popups>(parent, host->rules_, host->new_windows_, backend,
                                               [raw](const std::string& url) { raw->open_outside(url); });
   GetClientRect(parent, &host->client_);
@@ -219,7 +222,8 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
 #else
     const bool devtools_default = true;
 #endif
-    settings->put_AreDevToolsEnabled(config_.devtools.value_or(devtools_default) ? TRUE : FALSE);
+    devtools_ = config_.devtools.value_or(devtools_default);
+    settings->put_AreDevToolsEnabled(devtools_ ? TRUE : FALSE);
     settings->put_IsZoomControlEnabled(config_.zoom_hotkeys_enabled ? TRUE : FALSE);
     // With a page of the program's own for a failed load, the engine's error page never shows.
     if (!fallback_page_.empty()) settings->put_IsBuiltInErrorPageEnabled(FALSE);
@@ -229,6 +233,21 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
       settings4->put_IsGeneralAutofillEnabled(config_.general_autofill_enabled ? TRUE : FALSE);
       if (config_.user_agent) settings4->put_UserAgent(widen(*config_.user_agent).c_str());
     }
+    // As a chat client's: the browser's own keys off (no find, print, zoom or history keys over the
+    // chat; reload and the developer tools are the program's, in watch_keys), no swipe back and
+    // forth in a single-page client, and the reputation check of downloads and pages kept on.
+    ComPtr<ICoreWebView2Settings3> settings3;
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings3, reinterpret_cast<void**>(settings3.put()))) &&
+        settings3)
+      settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    ComPtr<ICoreWebView2Settings6> settings6;
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings6, reinterpret_cast<void**>(settings6.put()))) &&
+        settings6)
+      settings6->put_IsSwipeNavigationEnabled(FALSE);
+    ComPtr<ICoreWebView2Settings8> settings8;
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings8, reinterpret_cast<void**>(settings8.put()))) &&
+        settings8)
+      settings8->put_IsReputationCheckingRequired(TRUE);
     // A frameless window's drag regions (the header's) become its caption where the runtime can
     // make them so: touch and pen move the window, a right-click shows the system menu, a double
     // click maximises, as on any title bar. Older runtimes keep the page scripts' own drag.
@@ -272,6 +291,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   view_->AddWebResourceRequestedFilter(widen(rules_.local_scheme + "://" + rules_.local_host + "/*").c_str(),
                                        kWebResourceContextAll);
   watch_notifications();
+  watch_keys(controller);
 
   controller->put_Bounds(bounds_);
   tell_presence(controller, view_.get(), visible_);
@@ -312,6 +332,53 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
     added->Release();
   }
   script_added();
+}
+
+void WebViewHost::watch_keys(ICoreWebView2Controller* controller) {
+  // With the focus in the page the engine keeps Alt+Space to itself, so the system menu (on a
+  // frameless window the keyboard's only way to move and size it) never opens; it is opened here.
+  std::weak_ptr<bool> alive = alive_;
+  HWND parent = parent_;
+  auto* keys = AcceleratorKeyPressed::make(
+      [this, alive, parent](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        KeyEventKind kind = -1;
+        UINT key = 0;
+        if (alive.expired() || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)))
+          return S_OK;
+        if (kind == kSystemKeyDown && key == VK_SPACE) {
+          args->put_Handled(TRUE);
+          PostMessageW(parent, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+          return S_OK;
+        }
+        if (kind != kKeyDown) return S_OK;
+        // The browser's keys are off: reload (F5, Ctrl+R) and, where they are on, the developer
+        // tools (F12, Ctrl+Shift+I) are the program's.
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        if (key == VK_F5 || (control && !shift && key == 'R')) {
+          args->put_Handled(TRUE);
+          if (view_) view_->Reload();
+        } else if (devtools_ && (key == VK_F12 || (control && shift && key == 'I'))) {
+          args->put_Handled(TRUE);
+          if (view_) view_->OpenDevToolsWindow();
+        }
+        return S_OK;
+      });
+  EventToken token{};
+  if (FAILED(controller->add_AcceleratorKeyPressed(keys, &token)))
+    log::write("shell: the web view does not tell of its keys; Alt+Space opens no system menu from the page");
+  keys->Release();
+  // Tab past the page's last control goes on to the strip's button while the strip shows (and
+  // from there back into the page: the strip's own doing).
+  auto* focus = MoveFocusRequested::make(
+      [this, alive](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) {
+        MoveFocusReason reason = kMoveFocusProgrammatic;
+        if (alive.expired() || FAILED(args->get_Reason(&reason)) || reason == kMoveFocusProgrammatic) return S_OK;
+        if (strip_ && strip_->take_focus()) args->put_Handled(TRUE);
+        return S_OK;
+      });
+  controller->add_MoveFocusRequested(focus, &token);
+  focus->Release();
 }
 
 void WebViewHost::stop_system_drag_regions() {

@@ -69,6 +69,7 @@ class WebViewHost {
   void on_controller(HRESULT error, wv2::ICoreWebView2Controller* controller);
   void script_added();
   void stop_system_drag_regions();
+  void watch_keys(wv2::ICoreWebView2Controller* controller);  // keys the engine keeps from the window
   void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs* args);
   void on_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs* args);
@@ -126,6 +127,7 @@ class WebViewHost {
   // runtime has the setting); the page scripts are told before they run.
   wv2::ComPtr<wv2::ICoreWebView2Settings9> system_drag_regions_;
   WindowConfig config_;
+  bool devtools_ = false;  // the developer tools are on (F12 and Ctrl+Shift+I open them)
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document
   std::string sign_in_origin_;      // a foreign https origin a sign-in redirect led to

@@ -291,6 +291,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   view_->AddWebResourceRequestedFilter(widen(rules_.local_scheme + "://" + rules_.local_host + "/*").c_str(),
                                        kWebResourceContextAll);
   watch_notifications();
+  watch_context_menu();
   watch_keys(controller);
 
   controller->put_Bounds(bounds_);

@@ -4,7 +4,7 @@
 // what opens outside (wv2.navigation.cpp); the popups a page asks for (wv2.popups.cpp); permission requests
 // (wv2.permissions.cpp); the program's own page when the window's page does not load (wv2.fallback.cpp); the
 // local origin's files (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp); the
-// page's own notifications (wv2.notifications.cpp).
+// page's own notifications (wv2.notifications.cpp); the context menu (wv2.context_menu.cpp).
 #pragma once
 
 #include <windows.h>
@@ -83,6 +83,10 @@ class WebViewHost {
   void on_title_changed(IUnknown* args);
   // The page's notifications: heard of where the runtime tells of them (ICoreWebView2_24).
   void watch_notifications();
+  // The chat client's context menu (wv2.context_menu.cpp), where the runtime tells of it.
+  void watch_context_menu();
+  void on_context_menu(wv2::ICoreWebView2ContextMenuRequestedEventArgs* args);
+  wv2::ComPtr<wv2::ICoreWebView2ContextMenuItem> open_in_browser_item(const std::string& link);
   void on_notification(wv2::ICoreWebView2NotificationReceivedEventArgs* args);
   void notification_ended(wv2::ICoreWebView2Notification* notification, NotificationBalloon::Outcome outcome);
   void forget_notification();  // the one shown is no longer ours to tell of

@@ -13,7 +13,9 @@ as the documented runtime does and the program has to answer for it:
   page to the strip's button and back; the browser's keys are off but F5 reloads; swipe
   navigation and general autofill off, the reputation check on;
 - a new window's web view the runtime refuses: no popup is left, the request is answered;
-- the context menu is the chat client's (as on Linux): the engine's menu edited by the same rule.
+- the context menu is the chat client's (as on Linux): the engine's menu edited by the same rule;
+- downloads follow the Linux rules as far as the runtime tells who started them, and the user is
+  asked for the others; the runtime's flyout keeps away from the window controls.
 
 Usage: recovery_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <planted.dll> <work folder>
 Run on an X display with a window manager.
@@ -149,6 +151,33 @@ def main():
     ], f"the context menus: {menus}")
     opened = open(opened_path).read().split() if os.path.exists(opened_path) else []
     expect(opened == ["https://example.com/doc"], f"Open Link in Browser opened {opened}")
+
+    # Downloads: the service's link with the user's gesture is saved (under a new name when the
+    # name is taken, by our rules when the suggested one is not safe), one too large for the disk's
+    # reserve is not; a frame's download without a gesture waits for the user (who says no here),
+    # so does a foreign page's blob (yes); the service's own blob is saved. The runtime's flyout
+    # opens at the bottom right, away from the window controls.
+    status, _, log = run("downloads", "".join(line + "\n" for line in [
+        f"download_link\t{ORIGIN}/files/report.pdf\treport.pdf\t1", "sleep\t300",
+        f"download_link\t{ORIGIN}/files/report.pdf\treport.pdf\t1", "sleep\t300",
+        f"download_link\t{ORIGIN}/files/huge.iso\thuge.iso\t1\t10000000000000000", "sleep\t300",
+        "download_frame\thttps://cdn.example/tool.exe\ttool.exe\t0", "sleep\t800", "answer\tno\tDownload", "sleep\t500",
+        f"download_blob\tblob:{ORIGIN}/0b1c\tnotes.txt", "sleep\t300",
+        "download_blob\tblob:https://evil.example/1\tx.txt", "sleep\t800", "answer\tyes\tDownload", "sleep\t500",
+        f"download_link\t{ORIGIN}/files/run\t...run.bat. \t1", "sleep\t300",
+    ]) + CLOSE)
+    downloads = [line for line in log if line.startswith("download ") and not line.endswith(" begins")]
+    expect(status == 0 and downloads == [
+        "download flyout corner 3", "download flyout margin 16,16",
+        f"download {ORIGIN}/files/report.pdf saved as report.pdf flyout bottom right",
+        f"download {ORIGIN}/files/report.pdf saved as report (1).pdf flyout bottom right",
+        f"download {ORIGIN}/files/huge.iso cancelled, nothing saved",
+        "download https://cdn.example/tool.exe deferred", "download https://cdn.example/tool.exe cancelled, nothing saved",
+        f"download blob:{ORIGIN}/0b1c saved as notes.txt flyout bottom right",
+        "download blob:https://evil.example/1 deferred",
+        "download blob:https://evil.example/1 saved as x.txt flyout bottom right",
+        f"download {ORIGIN}/files/run saved as run.bat flyout bottom right",
+    ], "downloads:\n     " + "\n     ".join(downloads))
 
     for failure in failures:
         print("recovery: FAILED:", failure)

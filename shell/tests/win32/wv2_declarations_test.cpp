@@ -45,6 +45,16 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2Controller2::put_DefaultBackgroundColor), 27u);
   EXPECT_EQ(slot_of(&ICoreWebView2Controller::add_AcceleratorKeyPressed), 19u);
   EXPECT_EQ(slot_of(&ICoreWebView2Controller::add_MoveFocusRequested), 13u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_4::add_DownloadStarting), 75u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_4::remove_DownloadStarting), 76u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_9::put_DefaultDownloadDialogCornerAlignment), 94u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_9::put_DefaultDownloadDialogMargin), 96u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadStartingEventArgs::put_ResultFilePath), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadStartingEventArgs::GetDeferral), 10u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::get_Uri), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::get_TotalBytesToReceive), 12u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::Cancel), 18u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::get_CanResume), 21u);
   EXPECT_EQ(slot_of(&ICoreWebView2_11::add_ContextMenuRequested), 100u);
   EXPECT_EQ(slot_of(&ICoreWebView2_11::remove_ContextMenuRequested), 101u);
   EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuRequestedEventArgs::put_Handled), 8u);
@@ -157,7 +167,6 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2_2::slot61_add_WebResourceResponseReceived), 61u);
   EXPECT_EQ(slot_of(&ICoreWebView2_3::slot68_TrySuspend), 68u);
   EXPECT_EQ(slot_of(&ICoreWebView2_8::slot81_add_IsMutedChanged), 81u);
-  EXPECT_EQ(slot_of(&ICoreWebView2_9::slot96_put_DefaultDownloadDialogMargin), 96u);
   EXPECT_EQ(slot_of(&ICoreWebView2_13::slot105_get_Profile), 105u);
   EXPECT_EQ(slot_of(&ICoreWebView2_16::slot115_PrintToPdfStream), 115u);
   EXPECT_EQ(slot_of(&ICoreWebView2_18::slot118_remove_LaunchingExternalUriScheme), 118u);
@@ -194,6 +203,10 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidAcceleratorKeyPressedHandler, "{B29C7E28-FA79-41A8-8E44-65811C76DCB2}"},
       {&kIidMoveFocusRequestedHandler, "{69035451-6DC7-4CB8-9BCE-B2BD70AD289F}"},
       {&kIidWebView11, "{0BE78E56-C193-4051-B943-23B460C08BDB}"},
+      {&kIidWebView4, "{20D02D59-6DF2-42DC-BD06-F98A694B1302}"},
+      {&kIidWebView9, "{4D7B2EAB-9FDC-468D-B998-A9260B5ED651}"},
+      {&kIidDownloadStartingHandler, "{EFEDC989-C396-41CA-83F7-07F845A55724}"},
+      {&kIidBytesReceivedChangedHandler, "{828E8AB6-D94C-4264-9CEF-5217170D6251}"},
       {&kIidContextMenuRequestedHandler, "{04D3FE1D-AB87-42FB-A898-DA241D35B63C}"},
       {&kIidCustomItemSelectedHandler, "{49E1D0BC-FE9E-4481-B7C2-32324AA21998}"},
       {&kIidEnvironment9, "{F06F41BF-4B5A-49D8-B9F6-FA16CD29F274}"},

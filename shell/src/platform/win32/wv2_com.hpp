@@ -282,11 +282,55 @@ struct ICoreWebView2_3 : ICoreWebView2_2 {
   virtual HRESULT STDMETHODCALLTYPE slot71_SetVirtualHostNameToFolderMapping() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot72_ClearVirtualHostNameToFolderMapping() = 0;
 };
+// Downloads: the event when one begins (the data already comes), and the operation it stands for.
+inline constexpr std::int32_t kDownloadDialogBottomRight = 3;  // COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT
+struct ICoreWebView2DownloadOperation;
+struct ICoreWebView2Deferral;
+struct ICoreWebView2BytesReceivedChangedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2DownloadOperation* sender, IUnknown* args) = 0;
+};
+struct ICoreWebView2DownloadOperation : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* handler,
+                                                             EventToken* token) = 0;   // 3
+  virtual HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventToken token) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(IUnknown* handler, EventToken* token) = 0;  // 5
+  virtual HRESULT STDMETHODCALLTYPE remove_EstimatedEndTimeChanged(EventToken token) = 0;                  // 6
+  virtual HRESULT STDMETHODCALLTYPE add_StateChanged(IUnknown* handler, EventToken* token) = 0;            // 7
+  virtual HRESULT STDMETHODCALLTYPE remove_StateChanged(EventToken token) = 0;                             // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                                              // 9
+  virtual HRESULT STDMETHODCALLTYPE get_ContentDisposition(LPWSTR* value) = 0;                             // 10
+  virtual HRESULT STDMETHODCALLTYPE get_MimeType(LPWSTR* value) = 0;                                       // 11
+  virtual HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* total) = 0;                             // 12
+  virtual HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* received) = 0;                                // 13
+  virtual HRESULT STDMETHODCALLTYPE get_EstimatedEndTime(LPWSTR* value) = 0;                               // 14
+  virtual HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) = 0;                                  // 15
+  virtual HRESULT STDMETHODCALLTYPE get_State(std::int32_t* state) = 0;                                    // 16
+  virtual HRESULT STDMETHODCALLTYPE get_InterruptReason(std::int32_t* reason) = 0;                         // 17
+  virtual HRESULT STDMETHODCALLTYPE Cancel() = 0;                                                          // 18
+  virtual HRESULT STDMETHODCALLTYPE Pause() = 0;                                                           // 19
+  virtual HRESULT STDMETHODCALLTYPE Resume() = 0;                                                          // 20
+  virtual HRESULT STDMETHODCALLTYPE get_CanResume(BOOL* can) = 0;                                          // 21
+};
+struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** operation) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;                                         // 4
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;                                          // 5
+  virtual HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) = 0;                                 // 6
+  virtual HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) = 0;                                 // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                                       // 8
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                                        // 9
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;                    // 10
+};
+struct ICoreWebView2DownloadStartingEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) = 0;
+};
+
 struct ICoreWebView2_4 : ICoreWebView2_3 {
   virtual HRESULT STDMETHODCALLTYPE slot73_add_FrameCreated() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot74_remove_FrameCreated() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot75_add_DownloadStarting() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot76_remove_DownloadStarting() = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                         EventToken* token) = 0;  // 75
+  virtual HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken token) = 0;  // 76
 };
 struct ICoreWebView2_5 : ICoreWebView2_4 {
   virtual HRESULT STDMETHODCALLTYPE slot77_add_ClientCertificateRequested() = 0;
@@ -314,9 +358,9 @@ struct ICoreWebView2_9 : ICoreWebView2_8 {
   virtual HRESULT STDMETHODCALLTYPE slot91_OpenDefaultDownloadDialog() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot92_CloseDefaultDownloadDialog() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot93_get_DefaultDownloadDialogCornerAlignment() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot94_put_DefaultDownloadDialogCornerAlignment() = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(std::int32_t corner) = 0;  // 94
   virtual HRESULT STDMETHODCALLTYPE slot95_get_DefaultDownloadDialogMargin() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot96_put_DefaultDownloadDialogMargin() = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT margin) = 0;  // 96
 };
 struct ICoreWebView2_10 : ICoreWebView2_9 {
   virtual HRESULT STDMETHODCALLTYPE slot97_add_BasicAuthenticationRequested() = 0;
@@ -800,6 +844,14 @@ inline constexpr IID kIidNotificationCloseRequestedHandler{
     0x47c32d23, 0x1e94, 0x4733, {0x85, 0xf1, 0xd9, 0xbf, 0x4a, 0xcd, 0x09, 0x74}};
 inline constexpr IID kIidPermissionRequestedEventArgs3{
     0xe61670bc, 0x3dce, 0x4177, {0x86, 0xd2, 0xc6, 0x29, 0xae, 0x3c, 0xb6, 0xac}};
+inline constexpr IID kIidWebView4{
+    0x20d02d59, 0x6df2, 0x42dc, {0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b, 0x13, 0x02}};
+inline constexpr IID kIidWebView9{
+    0x4d7b2eab, 0x9fdc, 0x468d, {0xb9, 0x98, 0xa9, 0x26, 0x0b, 0x5e, 0xd6, 0x51}};
+inline constexpr IID kIidDownloadStartingHandler{
+    0xefedc989, 0xc396, 0x41ca, {0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24}};
+inline constexpr IID kIidBytesReceivedChangedHandler{
+    0x828e8ab6, 0xd94c, 0x4264, {0x9c, 0xef, 0x52, 0x17, 0x17, 0x0d, 0x62, 0x51}};
 inline constexpr IID kIidWebView11{
     0x0be78e56, 0xc193, 0x4051, {0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0, 0x8b, 0xdb}};
 inline constexpr IID kIidContextMenuRequestedHandler{

@@ -103,6 +103,10 @@ using ContextMenuRequested =
             ICoreWebView2ContextMenuRequestedEventArgs*>;
 using CustomItemSelected = Handler<ICoreWebView2CustomItemSelectedEventHandler, kIidCustomItemSelectedHandler,
                                    ICoreWebView2ContextMenuItem*, IUnknown*>;
+using DownloadStarting = Handler<ICoreWebView2DownloadStartingEventHandler, kIidDownloadStartingHandler,
+                                 ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs*>;
+using BytesReceivedChanged = Handler<ICoreWebView2BytesReceivedChangedEventHandler, kIidBytesReceivedChangedHandler,
+                                     ICoreWebView2DownloadOperation*, IUnknown*>;
 
 // Holds one reference to a COM object and releases it.
 template <typename T>

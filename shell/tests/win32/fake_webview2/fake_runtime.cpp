@@ -23,14 +23,19 @@
 // replaces the document with an error page, and Reload loads it anew; a renderer that hangs is told
 // of again and again; put_NewWindow refuses a view of another environment, or one that has
 // navigated; with the focus in the page the engine keeps Alt+Space to itself (the system menu does
-// not open) and tells the controller's AcceleratorKeyPressed handlers of it.
+// not open) and tells the controller's AcceleratorKeyPressed handlers of it, and Tab out of the
+// page to MoveFocusRequested; the context menu's default items (named as the runtime names them)
+// go to ContextMenuRequested, which may edit them, and the program's own items tell it when
+// picked; a download's event reads Cancel, Handled and ResultFilePath when it completes (at once
+// or through its deferral), the file is written where the path says, and the runtime's flyout
+// shows in the corner the program set unless Handled.
 // What it cannot do as the runtime does: draw anything (its page is an empty window); run the
 // page's scripts; keep its windows in another process (the engine's windows here are the
 // program's own, so capture, focus and keys route otherwise: Alt+F4 and Tab inside the page are
 // not modelled); share an environment between two programs on one profile; set or read an
 // AppUserModelID under Wine (it reads back as none); a notification area or taskbar that refuses;
-// downloads and their flyout, and the context menu (not modelled: the program does not handle them
-// yet); the engine's own question for a permission it is left to ask.
+// the engine's own question for a permission it is left to ask; a download's bytes (only counts),
+// or one with no navigation events at all other than as its scenario step says.
 //
 // Scenario lines (tab-separated):
 //   call  <source URL>  <command>  <JSON payload>  <key: valid|none>   (source "@": the
@@ -51,7 +56,8 @@
 //   popups                       logs the program's popup windows: count, then each one's frame,
 //                                owner, title, strip and visibility
 //   permission  <URI>  <kind number>   (answered from the profile when an answer was kept)
-//   answer  yes|no               the user answers the program's question (a box titled Permission)
+//   answer  yes|no  [<title>]    the user answers the program's question (a box of that title,
+//                                by default Permission)
 //   crash  <kind number>         (kind 1: the document becomes an error page; kind 2: told again
 //                                twice, 0.6 s apart)
 //   fail  <web error status>  [<HTTP status>]   the last top-level navigation fails (with a
@@ -64,6 +70,13 @@
 //   tab_key                      Tab on the window that has the keyboard focus (posted to it)
 //   key  <virtual-key code>      that key goes down with the focus in the page: the controller's
 //                                key handlers are told; logs whether one took it
+//   download_link  <URI>  <name>  <user 0|1>  [<total bytes>]   a top-level navigation that
+//                                becomes a download (aborted, no document), saved as <name> in the
+//                                user's download folder unless the program says otherwise; logs
+//                                what was saved, and where the flyout showed
+//   download_frame  <URI>  <name>  <user 0|1>   the same from a frame's navigation
+//   download_blob  <URI>  <name>   a download with no navigation before it
+//   download_receive  <bytes>    the last download receives that much more
 //   context_menu  page|link|image|editable  [<link URI>]   a right-click there: the engine's
 //                                default items (Inspect while the developer tools are on) go to
 //                                the program's handlers; logs the menu the engine would show
@@ -952,6 +965,116 @@ class FakeMenuArgs final : public ComObject<StubContextMenuRequestedEventArgs<>,
 
 INT32 g_next_command = 50000;  // the command ids of the program's own items
 
+// A download, as the engine's operation: its address, size and progress; the program may stop it.
+class FakeDownload final : public ComObject<StubDownloadOperation<>, kIidArgs> {
+ public:
+  FakeDownload(std::string uri, INT64 total) : uri_(std::move(uri)), total_(total) {}
+  ~FakeDownload() override { progress_.clear(); }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* total) override { return *total = total_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* received) override { return *received = received_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* out) override { return *out = co_string(path_), S_OK; }
+  HRESULT STDMETHODCALLTYPE Cancel() override {
+    log("download " + uri_ + " stopped by the program");
+    stopped_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* h,
+                                                     EventToken* token) override {
+    return progress_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventToken token) override {
+    return progress_.remove(token);
+  }
+  void receive(INT64 bytes) {
+    if (stopped_) return;
+    received_ += bytes;
+    progress_->Invoke(this, nullptr);
+  }
+  std::string uri_;
+  std::wstring path_;
+
+ private:
+  INT64 total_;
+  INT64 received_ = 0;
+  bool stopped_ = false;
+  Handlers<ICoreWebView2BytesReceivedChangedEventHandler> progress_;
+};
+
+// The engine's event for a download that has begun. As the runtime's: the program's Cancel,
+// Handled and ResultFilePath are read when the event completes (at once, or when its deferral
+// does); the file is then written (an empty one here) where the path says, and the runtime's
+// flyout shows unless Handled.
+class FakeDownloadArgs final : public ComObject<StubDownloadStartingEventArgs<>, kIidArgs> {
+ public:
+  FakeDownloadArgs(FakeDownload* download, std::wstring path, int corner)
+      : download_(download), path_(std::move(path)), corner_(corner) {
+    download_->AddRef();
+  }
+  ~FakeDownloadArgs() override { download_->Release(); }
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** out) override {
+    download_->AddRef();
+    *out = download_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override { return *cancel = cancel_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override { return cancel_ = cancel, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* out) override { return *out = co_string(path_), S_OK; }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override {
+    path_ = path != nullptr ? path : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
+    log("download " + download_->uri_ + " deferred");
+    deferred_ = true;
+    AddRef();
+    *out = new FakeDeferral("download", [this] {
+      finish();
+      Release();
+    });
+    return S_OK;
+  }
+  void returned() {
+    if (!deferred_) finish();
+  }
+
+ private:
+  void finish() {
+    const std::string what = "download " + download_->uri_;
+    if (cancel_) {
+      log(what + " cancelled, nothing saved");
+      return;
+    }
+    download_->path_ = path_;
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const auto slash = path_.find_last_of(L"\\/");
+    log(what + " saved as " + narrow((slash == std::wstring::npos ? path_ : path_.substr(slash + 1)).c_str()) +
+        " flyout " +
+        (handled_       ? std::string("hidden")
+         : corner_ == 3 ? std::string("bottom right")
+         : corner_ == 1 ? std::string("top right, over the window controls")
+                        : "corner " + std::to_string(corner_)));
+  }
+  FakeDownload* download_;
+  std::wstring path_;
+  int corner_;
+  BOOL cancel_ = FALSE;
+  BOOL handled_ = FALSE;
+  bool deferred_ = false;
+};
+
+// The user's download folder, where the runtime saves by default.
+std::wstring downloads_folder() {
+  wchar_t home[MAX_PATH] = {};
+  GetEnvironmentVariableW(L"USERPROFILE", home, MAX_PATH);
+  std::wstring folder = std::wstring(home) + L"\\Downloads";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
 // The engine's default items for what was right-clicked, in its order (as hosts have seen them).
 std::vector<std::string> default_menu(const std::string& target, bool devtools) {
   std::vector<std::string> names;
@@ -988,6 +1111,16 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   // Whether the view has begun a navigation of its own (a new window's view must not have).
   [[nodiscard]] bool navigated() const { return last_id_ != 0 || navigations_ != 0; }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidWebView4) || IsEqualIID(iid, kIidWebView9)) {
+      if (!has_later_interfaces()) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = IsEqualIID(iid, kIidWebView4) ? static_cast<void*>(static_cast<ICoreWebView2_4*>(this))
+                                           : static_cast<void*>(static_cast<ICoreWebView2_9*>(this));
+      AddRef();
+      return S_OK;
+    }
     if (IsEqualIID(iid, kIidWebView11)) {
       if (!has_later_interfaces()) {
         *out = nullptr;
@@ -1014,6 +1147,20 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
                                                      EventToken* token) override {
     log("notification handler");
     return notified_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
+                                                 EventToken* token) override {
+    return downloads_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken token) override { return downloads_.remove(token); }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(std::int32_t corner) override {
+    log("download flyout corner " + std::to_string(corner));
+    flyout_corner_ = corner;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT margin) override {
+    log("download flyout margin " + std::to_string(margin.x) + "," + std::to_string(margin.y));
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* h,
                                                      EventToken* token) override {
@@ -1090,6 +1237,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     notified_.clear();
     menu_requested_.clear();
     shown_menu_.clear();
+    downloads_.clear();
+    last_download_ = {};
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
@@ -1333,6 +1482,19 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     args->Release();
   }
 
+  // A download of `uri` begins, to be saved as `name` in the user's download folder unless the
+  // program says otherwise; `total` bytes (-1: not told).
+  void begin_download(const std::string& uri, const std::string& name, INT64 total) {
+    auto* download = new FakeDownload(uri, total);
+    last_download_ = ComPtr<FakeDownload>(download);
+    download->AddRef();
+    auto* args = new FakeDownloadArgs(download, downloads_folder() + L"\\" + widen(name), flyout_corner_);
+    log("download " + uri + " begins");
+    downloads_->Invoke(this, args);
+    args->returned();
+    args->Release();
+  }
+
   // The call key the program put into its bridge script.
   std::string key() const {
     for (const std::string& script : scripts_) {
@@ -1472,9 +1634,10 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       permission_->Invoke(this, args);
       args->returned();
       args->Release();
-    } else if (what == "answer" && step.size() == 2) {
+    } else if (what == "answer" && step.size() >= 2) {
       // The user answers the program's question (a message box titled "Permission").
-      HWND question = FindWindowW(L"#32770", L"Permission");
+      const std::wstring title = step.size() > 2 ? widen(step[2]) : L"Permission";
+      HWND question = FindWindowW(L"#32770", title.c_str());
       log("answer " + step[1] + (question != nullptr ? "" : " (no question open)"));
       if (question != nullptr) PostMessageW(question, WM_COMMAND, step[1] == "yes" ? IDYES : IDNO, 0);
     } else if (what == "document") {
@@ -1500,6 +1663,31 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       // its virtual-key code.
       const bool taken = press_key && press_key(kKeyDown, static_cast<UINT>(std::stoul(step[1])));
       log("key " + step[1] + (taken ? " handled by the program" : " left to the engine"));
+    } else if ((what == "download_link" || what == "download_frame") && step.size() >= 4) {
+      // A navigation (of the top frame, or a frame's) that becomes a download of <name>: its start
+      // (with the user's gesture or not), for the top frame its end (aborted, as for a download),
+      // then the download's event.
+      const bool user = step[3] == "1";
+      bool cancelled = false;
+      if (what == "download_link") {
+        const UINT64 nav = ++last_id_;
+        auto* args = new FakeNavigationArgs("navigation", step[1], user, false, nav);
+        starting_->Invoke(this, args);
+        cancelled = args->cancelled();
+        args->Release();
+        if (!cancelled) complete(nav, false, kWebErrorConnectionAborted, 0);
+      } else {
+        auto* args = new FakeNavigationArgs("frame_navigation", step[1], user, false);
+        frame_starting_->Invoke(this, args);
+        cancelled = args->cancelled();
+        args->Release();
+      }
+      if (!cancelled) begin_download(step[1], step[2], step.size() > 4 ? std::stoll(step[4]) : -1);
+    } else if (what == "download_blob" && step.size() >= 3) {
+      // A download with no navigation before it (a blob: or <a download> save).
+      begin_download(step[1], step[2], -1);
+    } else if (what == "download_receive" && step.size() == 2 && last_download_) {
+      last_download_->receive(std::stoll(step[1]));
     } else if (what == "context_menu" && step.size() >= 2) {
       // A right-click on the page (page, link <URI>, image, editable): the engine's default items,
       // which the program's handlers may edit; then the menu as the engine would show it.
@@ -1781,6 +1969,9 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   Handlers<ICoreWebView2WindowCloseRequestedEventHandler> close_requested_;
   Handlers<ICoreWebView2NotificationReceivedEventHandler> notified_;
   Handlers<ICoreWebView2ContextMenuRequestedEventHandler> menu_requested_;
+  Handlers<ICoreWebView2DownloadStartingEventHandler> downloads_;
+  int flyout_corner_ = 1;               // top right, the runtime's default
+  ComPtr<FakeDownload> last_download_;  // the last download that began
   std::vector<ComPtr<FakeMenuItem>> shown_menu_;  // the last context menu the engine showed
   std::string filter_;    // the program's resource filter, without its final "*"
   UINT64 last_id_ = 0;    // the last top-level navigation's id

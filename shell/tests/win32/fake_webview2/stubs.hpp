@@ -252,8 +252,11 @@ class StubWebView19 : public StubWebView<Interface> {
   HRESULT STDMETHODCALLTYPE slot72_ClearVirtualHostNameToFolderMapping() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot73_add_FrameCreated() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot74_remove_FrameCreated() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot75_add_DownloadStarting() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot76_remove_DownloadStarting() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* /*handler*/,
+                                                 EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken /*token*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot77_add_ClientCertificateRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot78_remove_ClientCertificateRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot79_OpenTaskManagerWindow() override { return E_NOTIMPL; }
@@ -271,9 +274,11 @@ class StubWebView19 : public StubWebView<Interface> {
   HRESULT STDMETHODCALLTYPE slot91_OpenDefaultDownloadDialog() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot92_CloseDefaultDownloadDialog() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot93_get_DefaultDownloadDialogCornerAlignment() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot94_put_DefaultDownloadDialogCornerAlignment() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(std::int32_t /*corner*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE slot95_get_DefaultDownloadDialogMargin() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot96_put_DefaultDownloadDialogMargin() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT /*margin*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot97_add_BasicAuthenticationRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot98_remove_BasicAuthenticationRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot99_CallDevToolsProtocolMethodForSession() override { return E_NOTIMPL; }
@@ -665,6 +670,52 @@ class StubContextMenuRequestedEventArgs : public Interface {
   HRESULT STDMETHODCALLTYPE get_SelectedCommandId(INT32* /*id*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2DownloadOperation>
+class StubDownloadOperation : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* /*handler*/,
+                                                     EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_EstimatedEndTimeChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_StateChanged(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ContentDisposition(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_MimeType(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* /*total*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* /*received*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_EstimatedEndTime(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* /*path*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_State(std::int32_t* /*state*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_InterruptReason(std::int32_t* /*reason*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Cancel() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanResume(BOOL* /*can*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2DownloadStartingEventArgs>
+class StubDownloadStartingEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** /*operation*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* /*path*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR /*path*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
 };
 

@@ -292,6 +292,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
                                        kWebResourceContextAll);
   watch_notifications();
   watch_context_menu();
+  watch_downloads();
   watch_keys(controller);
 
   controller->put_Bounds(bounds_);

@@ -4,11 +4,13 @@
 // what opens outside (wv2.navigation.cpp); the popups a page asks for (wv2.popups.cpp); permission requests
 // (wv2.permissions.cpp); the program's own page when the window's page does not load (wv2.fallback.cpp); the
 // local origin's files (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp); the
-// page's own notifications (wv2.notifications.cpp); the context menu (wv2.context_menu.cpp).
+// page's own notifications (wv2.notifications.cpp); the context menu (wv2.context_menu.cpp);
+// downloads (wv2.downloads.cpp).
 #pragma once
 
 #include <windows.h>
 
+#include <deque>
 #include <expected>
 #include <map>
 #include <memory>
@@ -83,6 +85,13 @@ class WebViewHost {
   void on_title_changed(IUnknown* args);
   // The page's notifications: heard of where the runtime tells of them (ICoreWebView2_24).
   void watch_notifications();
+  // Downloads (wv2.downloads.cpp), where the runtime tells of them: judged by who started them, as
+  // the navigations seen before tell it.
+  void watch_downloads();
+  void navigation_seen(const std::string& url, bool user_gesture, bool top_level);
+  void on_download(wv2::ICoreWebView2DownloadStartingEventArgs* args);
+  void watch_download_space(wv2::ICoreWebView2DownloadOperation* operation, const std::wstring& folder,
+                            const std::string& url);
   // The chat client's context menu (wv2.context_menu.cpp), where the runtime tells of it.
   void watch_context_menu();
   void on_context_menu(wv2::ICoreWebView2ContextMenuRequestedEventArgs* args);
@@ -131,6 +140,12 @@ class WebViewHost {
   // runtime has the setting); the page scripts are told before they run.
   wv2::ComPtr<wv2::ICoreWebView2Settings9> system_drag_regions_;
   WindowConfig config_;
+  struct SeenNavigation {
+    std::string url;
+    bool user_gesture = false;
+    std::string top_document;  // for a top-level one: what the window showed when it began
+  };
+  std::deque<SeenNavigation> seen_navigations_;  // the last ones, for the downloads they may become
   bool devtools_ = false;  // the developer tools are on (F12 and Ctrl+Shift+I open them)
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document

@@ -1066,11 +1066,11 @@ class FakeDownloadArgs final : public ComObject<StubDownloadStartingEventArgs<>,
   bool deferred_ = false;
 };
 
-// The user's download folder, where the runtime saves by default.
+// Where the runtime saves by default: the user's download folder, which is a folder of the profile
+// here (Wine links the user's own folders to the home folder outside the prefix).
 std::wstring downloads_folder() {
-  wchar_t home[MAX_PATH] = {};
-  GetEnvironmentVariableW(L"USERPROFILE", home, MAX_PATH);
-  std::wstring folder = std::wstring(home) + L"\\Downloads";
+  CreateDirectoryW(widen(profile_folder()).c_str(), nullptr);
+  std::wstring folder = widen(profile_folder()) + L"\\FakeWebView2 Downloads";
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }

@@ -106,6 +106,12 @@ def main():
            f"a browser process that keeps ending: exit status {status}, {len(environments)} environments, "
            f"the window shows {documents}")
 
+    # The runtime refuses to start making the web view at once (its handler never called): tried
+    # once more, as a failure that comes through the handler is, and the program goes on.
+    status, _, log = run("controller refused at once", CLOSE, timeout=60, FAKE_WEBVIEW2_FAIL="controller-call:1")
+    expect(status == 0 and log.count("create controller") == 2,
+           f"a web view refused at once: exit status {status}, {log.count('create controller')} tries")
+
     # Alt+Space with the focus in the page; Tab past the page's last control while the strip shows
     # (a foreign sign-in page), and Tab again on the strip's button.
     status, _, log = run("keys", f"alt_space\nsleep\t300\nkey\t116\nsleep\t300\ncommit\thttps://login.example.org/authorize\nsleep\t300\n"

@@ -197,8 +197,10 @@ void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* enviro
     on_controller(e, controller);
     return S_OK;
   });
-  environment->CreateCoreWebView2Controller(parent_, handler);
+  // Refused at once, the handler is never called: the start fails (and is tried once more) here.
+  const HRESULT hr = environment->CreateCoreWebView2Controller(parent_, handler);
   handler->Release();
+  if (FAILED(hr)) start_failed("the web view could not be created", hr);
 }
 
 void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controller) {
@@ -208,7 +210,10 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   }
   controller->AddRef();
   controller_ = ComPtr<ICoreWebView2Controller>(controller);
-  if (FAILED(controller->get_CoreWebView2(view_.put())) || !view_) return;
+  if (HRESULT hr = controller->get_CoreWebView2(view_.put()); FAILED(hr) || !view_) {
+    start_failed("the web view could not be created", FAILED(hr) ? hr : E_POINTER);
+    return;
+  }
 
   system_drag_regions_ = {};  // decided anew for each web view (one made after a crash too)
   ComPtr<ICoreWebView2Settings> settings;

@@ -103,7 +103,8 @@
 //                                asked to close, then the question is answered yes
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
 // times (with ERROR_INVALID_STATE); new-window:<n> makes put_NewWindow refuse the first n views
-// (E_INVALIDARG); drag-script:<n> makes the adding of the script that tells of
+// (E_INVALIDARG); controller-call:<n> makes CreateCoreWebView2Controller itself fail (E_FAIL, its
+// handler never called); drag-script:<n> makes the adding of the script that tells of
 // the system's drag regions fail (E_FAIL to its completion handler).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
 // otherwise they answer ICoreWebView2_19 and log the memory target they are given, and
@@ -2208,6 +2209,7 @@ class FakeEnvironment final : public ComObject<StubEnvironment9<>, kIidEnvironme
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log("create controller");
+    if (fails("controller-call")) return E_FAIL;  // refused at once: the handler is never called
     // What the frame shows where no web view covers it yet: its background, as it erases it.
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);

@@ -112,6 +112,13 @@ def main():
     expect(status == 0 and log.count("create controller") == 2,
            f"a web view refused at once: exit status {status}, {log.count('create controller')} tries")
 
+    # The runtime's override of the profile folder (as its vendor's loader honours it) stands over
+    # the program's own.
+    status, _, log = run("profile folder override", CLOSE, WEBVIEW2_USER_DATA_FOLDER=r"C:\profiles\chat")
+    environments = [line for line in log if line.startswith("create environment")]
+    expect(status == 0 and environments[:1] == ["create environment check 1 type 0 folder C:\\profiles\\chat options 0"],
+           f"WEBVIEW2_USER_DATA_FOLDER: {environments}")
+
     # Alt+Space with the focus in the page; Tab past the page's last control while the strip shows
     # (a foreign sign-in page), and Tab again on the strip's button.
     status, _, log = run("keys", f"alt_space\nsleep\t300\nkey\t116\nsleep\t300\ncommit\thttps://login.example.org/authorize\nsleep\t300\n"

@@ -97,6 +97,9 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   } else if (spec.context != nullptr) {
     host->user_data_folder_ = default_user_data_folder(*spec.context);
   }
+  // The administrator's profile folder (a variable or a group policy of the runtime's) stands over
+  // the program's own, as it does for programs that start the runtime through its vendor's loader.
+  if (!host->runtime_.user_data_folder.empty()) host->user_data_folder_ = host->runtime_.user_data_folder;
   if (spec.config.additional_browser_args)
     host->browser_arguments_ = widen(*spec.config.additional_browser_args);
   if (spec.config.proxy_url) {

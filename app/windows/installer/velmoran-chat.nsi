@@ -113,9 +113,12 @@ Function RuntimeInstalled
   Exch $1
 FunctionEnd
 
-; A program that runs cannot be replaced: its file does not open for writing. The user is asked to
-; close it (Retry) or to stop (Cancel); a silent install stops at once, before anything changed.
-Function WaitUntilNotRunning
+; A program that runs cannot be replaced or removed: its file does not open for writing. The user
+; is asked to close it (Retry) or to stop (Cancel); a silent install or uninstall stops at once,
+; with exit status 2, before anything changed (the uninstaller would otherwise remove the shortcut,
+; the entry and, if asked, the profile the running program uses).
+!macro WAIT_UNTIL_NOT_RUNNING UN WHAT
+Function ${UN}WaitUntilNotRunning
   ${IfNot} ${FileExists} "$INSTDIR\velmoran-chat.exe"
     Return
   ${EndIf}
@@ -126,13 +129,16 @@ Function WaitUntilNotRunning
       FileClose $0
       Return
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${NAME} is running. Close it, then choose Retry to go on with the installation, or Cancel to stop." /SD IDCANCEL IDRETRY retry
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${NAME} is running. Close it, then choose Retry to go on with the ${WHAT}, or Cancel to stop." /SD IDCANCEL IDRETRY retry
     DetailPrint "${NAME} is running; nothing was changed."
     SetErrorLevel 2
     Quit
     retry:
   ${Loop}
 FunctionEnd
+!macroend
+!insertmacro WAIT_UNTIL_NOT_RUNNING "" "installation"
+!insertmacro WAIT_UNTIL_NOT_RUNNING "un." "removal"
 
 ; The shortcut carries the program's AppUserModelID (the process sets the same at start), so the
 ; taskbar groups the program's windows under it: the shell link's property store, through COM.
@@ -190,6 +196,7 @@ FunctionEnd
 
 Section "Uninstall"
   SetShellVarContext current
+  Call un.WaitUntilNotRunning
   Delete "$SMPROGRAMS\${NAME}.lnk"
   Delete "$INSTDIR\velmoran-chat.exe"
   Delete "$INSTDIR\LICENSE.txt"

@@ -6,7 +6,7 @@ known, imported, would be looked for beside the program first, so such DLLs are 
 system folder at run time instead (and not delay-loaded either, which names them to the loader
 all the same); no function that is looked up at run time imported by name as well (an import the
 loader cannot resolve on the oldest Windows supported, 10 version 1607, stops the program before
-main); six PNG icon images and icon group 32512; the version block; the one-line manifest;
+main); six PNG icon images and icon group 32512; the version block; the one-line manifest (common controls, supported systems, DPI awareness);
 language 1033 for all.
 
 Usage: check_resources.py <exe> <ico>   (the .ico the icon images must come from)
@@ -27,10 +27,17 @@ RUN_TIME_LOOKUPS = {
     "NotifyIpInterfaceChange": "iphlpapi.dll, not a known DLL",
     "CancelMibChangeNotify2": "iphlpapi.dll, not a known DLL",
 }
-MANIFEST = ('<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"><dependency>'
-            '<dependentAssembly><assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" '
-            'version="6.0.0.0" processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>'
-            '</dependentAssembly></dependency></assembly>')
+# Common controls 6; Windows 10 and 11 as the systems it is written for; aware of each monitor's DPI
+# from the start (per-monitor v2, else per-monitor), as the process also makes itself before main.
+MANIFEST = ('<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0"><dependency><dependentA'
+            'ssembly><assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0'
+            '" processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/></dependentAssembly>'
+            '</dependency><compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1"><application><sup'
+            'portedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/></application></compatibility><application'
+            ' xmlns="urn:schemas-microsoft-com:asm.v3"><windowsSettings><dpiAware xmlns="http://schemas.micro'
+            'soft.com/SMI/2005/WindowsSettings">true/pm</dpiAware><dpiAwareness xmlns="http://schemas.microso'
+            'ft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness></windowsSettings></appl'
+            'ication></assembly>')
 problems = []
 
 
@@ -139,8 +146,8 @@ def main():
     check(len(tables) == 1 and tables[0].LangID == b"000004b0", "string tables: one, keyed 000004b0")
     if tables:
         entries = [(k.decode(), v.decode()) for k, v in tables[0].entries.items()]
-        check(entries == [("CompanyName", "velmoran"), ("FileDescription", "Velmoran"), ("FileVersion", "1.0.0"),
-                          ("ProductName", "Velmoran"), ("ProductVersion", "1.0.0")],
+        check(entries == [("CompanyName", "velmoran"), ("FileDescription", "Velmoran Chat"), ("FileVersion", "1.0.0"),
+                          ("ProductName", "Velmoran Chat"), ("ProductVersion", "1.0.0")],
               f"version strings {entries}")
     translations = [var.entry for info in pe.FileInfo[0] if info.Key == b"VarFileInfo" for var in info.Var]
     check(translations == [{b"Translation": "0x0000 0x04b0"}], f"translations {translations}")

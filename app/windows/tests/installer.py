@@ -9,6 +9,8 @@
   old program and its entry stay), and an interactive one asks to close the program (Retry/Cancel;
   Cancel stops it);
 - the installed program starts (with no runtime here: the missing-runtime dialog, then 101);
+- while it runs, a silent uninstall ends with status 2 and changes nothing (the program, its
+  shortcut, its entry and the profile stay);
 - a silent uninstall removes the files, the shortcut and the entry, and keeps the user's profile.
 
 Usage: installer.py <velmoran-chat-setup.exe> <work folder>
@@ -163,6 +165,18 @@ def main():
         expect(boxes >= 1, "an interactive install over the running program did not ask to close it")
         expect(status != 0, "an interactive install over the running program, cancelled, reported success")
         expect(open(program_path, "rb").read().endswith(b"OLD-COPY"), "the running program's file was replaced")
+        # Uninstalling it while it runs (in place, so that its own status is the one seen: without
+        # _?= the uninstaller hands over to a copy of itself and ends at once).
+        profile = os.path.join(local, "com.velmoran.chat")
+        os.makedirs(profile, exist_ok=True)
+        open(os.path.join(profile, "in-use.txt"), "w").write("the running program's data\n")
+        done = subprocess.run(["wine", os.path.join(installed, "uninstall.exe"), "/S", f"_?={chosen}"], env=env,
+                              capture_output=True, timeout=120)
+        print(f"installer: silent uninstall of the running program: exit status {done.returncode}")
+        expect(done.returncode == 2, f"a silent uninstall of the running program ended with {done.returncode}, not 2")
+        expect(os.path.isfile(program_path) and os.path.isfile(shortcut) and reg("query", KEY).returncode == 0
+               and os.path.isfile(os.path.join(profile, "in-use.txt")),
+               "a silent uninstall of the running program removed the program, its shortcut, its entry or its profile")
         key(dialog[0], "Return")
     try:
         program.wait(30)

@@ -76,8 +76,10 @@ call\t{ORIGIN}/app\tclose_window\t{{}}\tvalid
 
 # The network is down from the start: the first load hangs until it fails. The program's page
 # comes (served at the local origin, at an address of its own); its controls answer, also while a
-# try of the start address is under way and after that try fails; a document made from text is not
-# taken for it; the network comes back and the next try loads the chat.
+# try of the start address is under way and after that try fails (the engine's blank error
+# document then takes its place, and the program's page comes anew, saying why this try failed); a
+# document made from text is not taken for it; the network comes back and the next try loads the
+# chat.
 OFFLINE_SCENARIO = f"""\
 fail\t12
 call\t@\ttoggle_maximize_window\t{{}}\tvalid
@@ -99,13 +101,14 @@ call\t@\tplugin:window|is_maximized\t{{}}\tvalid
 call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 """
 
-# Failures that are not the network's: a navigation that became a download (aborted, no status),
-# an HTTP 403 and 429 with their own pages, a redirect that failed. None brings the program's page.
+# Failures that leave the window as it is: a navigation that became a download (aborted, no
+# status), an HTTP 403 and 429 with their own pages, a navigation another one replaced (cancelled).
+# None brings the program's page.
 ERRORS_SCENARIO = f"""\
 fail\t9
 fail\t0\t403
 fail\t0\t429
-fail\t15
+fail\t14
 sleep\t300
 call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 """
@@ -204,9 +207,13 @@ def winpath(env, path):
     return subprocess.run(["winepath", "-w", path], env=env, capture_output=True, text=True).stdout.strip()
 
 
-def main():
-    built_exe, dll, planted, work = sys.argv[1:5]
-    small_screen = "--small-screen" in sys.argv[5:]
+def prepare(built_exe, dll, planted, work):
+    """A fresh Wine prefix in `work` with the fake registered as the runtime, the program in a folder of
+    its own (DLLs planted beside it) and a recording handler for web addresses. Returns the program,
+    the environment to run it in, and the paths of the fake's log, the scenario and what was opened."""
+    if os.path.isdir(os.path.join(work, "prefix")):  # a run before may have left its wineserver
+        subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(work, "prefix")),
+                       capture_output=True, timeout=60)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     program_folder = os.path.join(work, "program")
@@ -239,6 +246,13 @@ def main():
     with open(scenario_path, "w") as f:
         f.write(SCENARIO)
     env.update(FAKE_WEBVIEW2_LOG=winpath(env, log_path), FAKE_WEBVIEW2_SCENARIO=winpath(env, scenario_path))
+    return exe, env, log_path, scenario_path, opened_path
+
+
+def main():
+    built_exe, dll, planted, work = sys.argv[1:5]
+    small_screen = "--small-screen" in sys.argv[5:]
+    exe, env, log_path, scenario_path, opened_path = prepare(built_exe, dll, planted, work)
     if small_screen:
         return check_small_screen(exe, env, log_path, scenario_path)
 
@@ -354,10 +368,10 @@ def main():
     # A foreign top document (a sign-in page): the program's strip above the page names its origin
     # and offers the way back, and the page gets the rest; gone again for the service's document.
     strips = [line for line in log if line.startswith("strip ")]
-    shown = re.fullmatch(r"strip shown text https://login\.example\.org button Back to Velmoran Chat height (\d+) page (\d+),(\d+)",
+    shown = re.fullmatch(r"strip shown text https://login\.example\.org button Back to Velmoran Chat tabstop 1 height (\d+) page (\d+),(\d+)",
                          strips[0] if strips else "")
     expect(shown is not None and int(shown[1]) > 0 and shown[2] == shown[1] and int(shown[1]) + int(shown[3]) == 800,
-           f"no strip above a foreign page, or the page under it: {strips}")
+           f"no strip above a foreign page, its button not reached by Tab, or the page not under it: {strips}")
     expect(len(strips) == 2 and strips[1].startswith("strip hidden ") and strips[1].endswith(" page 0,800"),
            f"the strip stays over the service's page: {strips}")
     expect(index("create environment", index("crash 0")) > 0, "no new environment after the browser process crashed")
@@ -396,13 +410,16 @@ def main():
     expect("setting IsBuiltInErrorPageEnabled 0" in log, "the engine's own error page was not turned off")
     expect("resource filter https://shell.localhost/* context 0" in log, "the local origin is not answered by the program")
     shown = [line for line in log if line.startswith("navigate https://shell.localhost/")]
-    expect(len(shown) == 1 and re.fullmatch(
-        r"navigate https://shell\.localhost/offline-[0-9a-f]{32}\?url=https%3A%2F%2Fchat\.velmoran\.com%2F"
-        r"&reason=refused after 6 scripts", shown[0]) is not None,
-        f"the program's own page was not shown once, at an address with a token, the start address and why: {shown}")
+    pages = [re.fullmatch(r"navigate https://shell\.localhost/offline-([0-9a-f]{32})\?url=https%3A%2F%2Fchat\.velmoran"
+                          r"\.com%2F&reason=(\w+) after 6 scripts", line) for line in shown]
+    expect(len(pages) == 2 and all(pages) and [p[2] for p in pages] == ["refused", "timeout"]
+           and pages[0][1] != pages[1][1],
+           f"the program's own page was not shown after each failure, at an address with a new token, the "
+           f"start address and why: {shown}")
     served = [line for line in log if line.startswith("served ")]
-    expect(len(served) == 1 and " status 200 " in served[0] and served[0].endswith("title Velmoran Chat")
-           and "Content-Type: text/html" in served[0], f"the program's page as served: {served}")
+    expect(len(served) == 2 and all(" status 200 " in line and line.endswith("title Velmoran Chat")
+                                    and "Content-Type: text/html" in line for line in served),
+           f"the program's page as served: {served}")
     replies = [line for line in log if line.startswith("reply ")]
     expect(replies[:6] == ['reply {"__shellReply":2,"body":"null","ok":true}',
                            'reply {"__shellReply":4,"body":"Command plugin:window|is_maximized not allowed by ACL","ok":false}',
@@ -414,7 +431,8 @@ def main():
            f"the chat's after it came back: {replies}")
     zoomed = [line for line in log if line.startswith("zoomed")]
     expect(zoomed == ["zoomed 1", "zoomed 0"], f"the own page's maximise control, before and during a try: {zoomed}")
-    tries = [line for line in log[index("served "):] if line.startswith("navigate ")] if served else []
+    tries = [line for line in log[index("served "):] if line.startswith("navigate ")
+             and not line.startswith("navigate https://shell.localhost/")] if served else []
     expect(len(tries) >= 2 and all(t == f"navigate {ORIGIN}/ after 6 scripts" for t in tries),
            f"the tries do not load the start address: {tries}")
     expect(log.count("commit https://chat.velmoran.com/") == 1 and index("commit https://chat.velmoran.com/") > index("online"),

@@ -14,7 +14,7 @@ struct Case {
   std::optional<std::string_view> reason;
 };
 
-TEST(LoadFailure, OnlyNetworkAndCertificateFailuresWithoutAResponseShowTheProgramsPage) {
+TEST(LoadFailure, EveryFailureWithoutAResponseShowsTheProgramsPageButADownloadsAndACancel) {
   const Case cases[] = {
       {LoadFailure::name_not_resolved, 0, "resolve"},
       {LoadFailure::cannot_connect, 0, "refused"},
@@ -26,7 +26,9 @@ TEST(LoadFailure, OnlyNetworkAndCertificateFailuresWithoutAResponseShowTheProgra
       // A navigation that became a download, or that another replaced: the chat stays.
       {LoadFailure::aborted, 0, std::nullopt},
       {LoadFailure::canceled, 0, std::nullopt},
-      {LoadFailure::other, 0, std::nullopt},
+      // Anything else with no response (an engine's unknown error, a failed redirect, a server's
+      // broken answer): the engine would show a blank document; the program's page, generically.
+      {LoadFailure::other, 0, "network"},
       // The server answered (a firewall's 403, a 429, a proxy's 407, a 5xx): its own page shows.
       {LoadFailure::other, 403, std::nullopt},
       {LoadFailure::other, 429, std::nullopt},

@@ -64,5 +64,13 @@ TEST(RuntimeSearch, VariablesThenPoliciesInTheDocumentedOrder) {
   }
 }
 
+TEST(RuntimeSearch, AProfileFolderFromTheVariableElseThePolicyReplacesTheProgramsOwn) {
+  EXPECT_EQ(user_data_folder_override({}, {}), std::nullopt);
+  EXPECT_EQ(user_data_folder_override({.user_data_folder = "D:\\profiles\\chat"}, {.user_data_folder = "E:\\p"}),
+            "D:\\profiles\\chat");
+  EXPECT_EQ(user_data_folder_override({.user_data_folder = ""}, {.user_data_folder = "E:\\p"}), "E:\\p");
+  EXPECT_EQ(user_data_folder_override({}, {.user_data_folder = ""}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace shell::detail

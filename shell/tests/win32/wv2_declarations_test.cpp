@@ -43,6 +43,34 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2Controller::Close), 24u);
   EXPECT_EQ(slot_of(&ICoreWebView2Controller::get_CoreWebView2), 25u);
   EXPECT_EQ(slot_of(&ICoreWebView2Controller2::put_DefaultBackgroundColor), 27u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::add_AcceleratorKeyPressed), 19u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Controller::add_MoveFocusRequested), 13u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_4::add_DownloadStarting), 75u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_4::remove_DownloadStarting), 76u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_9::put_DefaultDownloadDialogCornerAlignment), 94u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_9::put_DefaultDownloadDialogMargin), 96u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadStartingEventArgs::put_ResultFilePath), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadStartingEventArgs::GetDeferral), 10u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::get_Uri), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::get_TotalBytesToReceive), 12u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::Cancel), 18u);
+  EXPECT_EQ(slot_of(&ICoreWebView2DownloadOperation::get_CanResume), 21u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_11::add_ContextMenuRequested), 100u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_11::remove_ContextMenuRequested), 101u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuRequestedEventArgs::put_Handled), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuRequestedEventArgs::GetDeferral), 10u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuItemCollection::InsertValueAtIndex), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuItem::get_Kind), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuItem::put_IsEnabled), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuItem::add_CustomItemSelected), 14u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuTarget::get_LinkUri), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ContextMenuTarget::get_SelectionText), 15u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Environment9::CreateContextMenuItem), 19u);
+  EXPECT_EQ(slot_of(&ICoreWebView2MoveFocusRequestedEventArgs::put_Handled), 5u);
+  EXPECT_EQ(slot_of(&ICoreWebView2AcceleratorKeyPressedEventArgs::get_VirtualKey), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2AcceleratorKeyPressedEventArgs::put_Handled), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs2::put_Handled), 10u);
+  EXPECT_EQ(slot_of(&ICoreWebView2PermissionRequestedEventArgs3::put_SavesInProfile), 12u);
 
   EXPECT_EQ(slot_of(&ICoreWebView2::get_Settings), 3u);
   EXPECT_EQ(slot_of(&ICoreWebView2::Navigate), 5u);
@@ -139,7 +167,6 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2_2::slot61_add_WebResourceResponseReceived), 61u);
   EXPECT_EQ(slot_of(&ICoreWebView2_3::slot68_TrySuspend), 68u);
   EXPECT_EQ(slot_of(&ICoreWebView2_8::slot81_add_IsMutedChanged), 81u);
-  EXPECT_EQ(slot_of(&ICoreWebView2_9::slot96_put_DefaultDownloadDialogMargin), 96u);
   EXPECT_EQ(slot_of(&ICoreWebView2_13::slot105_get_Profile), 105u);
   EXPECT_EQ(slot_of(&ICoreWebView2_16::slot115_PrintToPdfStream), 115u);
   EXPECT_EQ(slot_of(&ICoreWebView2_18::slot118_remove_LaunchingExternalUriScheme), 118u);
@@ -172,9 +199,23 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidEnvironment, "{B96D755E-0319-4E92-A296-23436F46A1FC}"},
       {&kIidController, "{4D00C0D1-9434-4EB6-8078-8697A560334F}"},
       {&kIidController2, "{C979903E-D4CA-4228-92EB-47EE3FA96EAB}"},
+      {&kIidPermissionRequestedEventArgs3, "{E61670BC-3DCE-4177-86D2-C629AE3CB6AC}"},
+      {&kIidAcceleratorKeyPressedHandler, "{B29C7E28-FA79-41A8-8E44-65811C76DCB2}"},
+      {&kIidMoveFocusRequestedHandler, "{69035451-6DC7-4CB8-9BCE-B2BD70AD289F}"},
+      {&kIidWebView11, "{0BE78E56-C193-4051-B943-23B460C08BDB}"},
+      {&kIidWebView4, "{20D02D59-6DF2-42DC-BD06-F98A694B1302}"},
+      {&kIidWebView9, "{4D7B2EAB-9FDC-468D-B998-A9260B5ED651}"},
+      {&kIidDownloadStartingHandler, "{EFEDC989-C396-41CA-83F7-07F845A55724}"},
+      {&kIidBytesReceivedChangedHandler, "{828E8AB6-D94C-4264-9CEF-5217170D6251}"},
+      {&kIidContextMenuRequestedHandler, "{04D3FE1D-AB87-42FB-A898-DA241D35B63C}"},
+      {&kIidCustomItemSelectedHandler, "{49E1D0BC-FE9E-4481-B7C2-32324AA21998}"},
+      {&kIidEnvironment9, "{F06F41BF-4B5A-49D8-B9F6-FA16CD29F274}"},
       {&kIidWebView, "{76ECEACB-0462-4D94-AC83-423A6793775E}"},
       {&kIidSettings, "{E562E4F0-D7FA-43AC-8D71-C05150499F00}"},
       {&kIidSettings4, "{CB56846C-4168-4D53-B04F-03B6D6796FF2}"},
+      {&kIidSettings3, "{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}"},
+      {&kIidSettings6, "{11CB3ACD-9BC8-43B8-83BF-F40753714F87}"},
+      {&kIidSettings8, "{9E6B0E8F-86AD-4E81-8147-A9B5EDB68650}"},
       {&kIidSettings9, "{0528A73B-E92D-49F4-927A-E547DDDAA37D}"},
       {&kIidEnvironmentOptions, "{2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}"},
       {&kIidEnvironmentCompletedHandler, "{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}"},

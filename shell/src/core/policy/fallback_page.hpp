@@ -14,7 +14,8 @@ int next_retry_delay_s(int previous);
 
 // "?url=<the failed address>&reason=<why>", every byte of the address but the unreserved ones
 // percent-encoded (so the text is also safe inside a quoted HTML attribute). `reason` is one of
-// "resolve", "refused", "timeout", "tls", "network".
+// "resolve", "refused", "timeout", "tls", "network", or "crashed" (the engine's processes keep
+// ending).
 std::string fallback_query(std::string_view url, std::string_view reason);
 
 }  // namespace shell::detail

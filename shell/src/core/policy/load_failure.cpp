@@ -17,10 +17,10 @@ std::optional<std::string_view> offline_reason(LoadFailure failure, int http_sta
     case LoadFailure::disconnected:
     case LoadFailure::unreachable:
     case LoadFailure::connection_reset:
+    case LoadFailure::other:  // no response, for whatever reason: said generically
       return "network";
     case LoadFailure::aborted:
     case LoadFailure::canceled:
-    case LoadFailure::other:
       break;
   }
   return std::nullopt;

@@ -1,7 +1,9 @@
-// Which failed top-level loads the program's own page stands in for. Only failures of the network
-// or of the server's certificate, and only when no HTTP status came back: an HTTP error has a
-// page of its own (the service's), a navigation that turned into a download or was replaced by
-// another one is no failure of the page, and the page the engine shows for anything else stays.
+// Which failed top-level loads the program's own page stands in for: every one with no HTTP status
+// (a failure of the network or of the server's certificate by its own reason, anything else
+// generically), but a navigation that turned into a download or was replaced by another one, which
+// is no failure of the page. An HTTP error has a page of its own (the service's). With the
+// engine's error page off, a failure the program's page does not stand in for would leave a blank
+// document.
 // Not for: showing the page or timing the tries (core/policy/fallback_page.hpp and the backends).
 #pragma once
 
@@ -24,8 +26,9 @@ enum class LoadFailure {
   other,
 };
 
-// The reason the program's own page names ("resolve", "refused", "timeout", "tls", "network"; see
-// fallback_query), or nothing when the program's page is not shown for this failure.
+// The reason the program's own page names ("resolve", "refused", "timeout", "tls", "network", the
+// last also for any other failure; see fallback_query), or nothing when the program's page is not
+// shown for this failure.
 // `http_status` is the response's status, 0 when none came back.
 std::optional<std::string_view> offline_reason(LoadFailure failure, int http_status);
 

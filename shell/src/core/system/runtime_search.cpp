@@ -54,4 +54,9 @@ RuntimeSearch plan_runtime_search(const RuntimeOverrides& environment, const Run
   return search;
 }
 
+std::optional<std::string> user_data_folder_override(const RuntimeOverrides& environment,
+                                                     const RuntimeOverrides& policy) {
+  return pick(environment.user_data_folder, policy.user_data_folder);
+}
+
 }  // namespace shell::detail

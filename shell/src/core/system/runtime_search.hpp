@@ -2,7 +2,8 @@
 // setting comes from an environment variable, or, when that is not set, from a group policy.
 // A runtime folder named by either is used alone; otherwise the installed release channels are
 // searched (all four, stable first, unless a channel list or search order says otherwise); extra
-// browser arguments are added to the program's own. Pure text; the Windows backend reads the
+// browser arguments are added to the program's own; a profile folder named by either replaces the
+// program's. Pure text; the Windows backend reads the
 // variables and the policy values and walks the registry in this order. Not for: reading the
 // registry or loading the runtime.
 #pragma once
@@ -22,6 +23,7 @@ struct RuntimeOverrides {
       channel_search_kind{};  // WEBVIEW2_CHANNEL_SEARCH_KIND / ChannelSearchKind: "1" reverses
   std::optional<std::string> release_channel_preference{};  // the older name of the search order
   std::optional<std::string> additional_browser_arguments{};
+  std::optional<std::string> user_data_folder{};  // WEBVIEW2_USER_DATA_FOLDER / UserDataFolder
 };
 
 // Release channels, as the overrides number them.
@@ -35,5 +37,10 @@ struct RuntimeSearch {
 };
 
 RuntimeSearch plan_runtime_search(const RuntimeOverrides& environment, const RuntimeOverrides& policy);
+
+// The profile folder the overrides put in place of the program's own (the variable's, else the
+// policy's), or nothing.
+std::optional<std::string> user_data_folder_override(const RuntimeOverrides& environment,
+                                                     const RuntimeOverrides& policy);
 
 }  // namespace shell::detail

@@ -55,7 +55,8 @@ bool NotificationBalloon::show(std::wstring_view title, std::wstring_view body, 
   data.cbSize = sizeof(data);
   data.hWnd = window_;
   data.uID = id;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  // A version-4 icon shows its tooltip only when asked to (NIF_SHOWTIP).
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   data.uCallbackMessage = kNotificationAreaMessage;
   data.hIcon = icon_;
   copy_field(data.szTip, tip_);

@@ -29,13 +29,22 @@ OriginStrip::OriginStrip(HWND parent, detail::NavigationRules rules, std::string
     update_font();
     return;
   }
-  button_ = CreateWindowExW(0, L"BUTTON", widen(back_label).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
-                            0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
-                            GetModuleHandleW(nullptr), nullptr);
+  button_ = CreateWindowExW(0, L"BUTTON", widen(back_label).c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), GetModuleHandleW(nullptr),
+                            nullptr);
+  if (button_ != nullptr) {
+    // The frame is no dialog (the dialog manager would send its Enter and Escape to the frame as
+    // commands, and could not tab into the engine's windows): the button takes its keys itself.
+    SetWindowLongPtrW(button_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    button_base_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(button_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OriginStrip::button_proc)));
+  }
   update_font();
 }
 
 OriginStrip::~OriginStrip() {
+  if (button_ != nullptr) SetWindowLongPtrW(button_, GWLP_USERDATA, 0);
   if (hwnd_ != nullptr) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -76,6 +85,28 @@ RECT OriginStrip::place(const RECT& client) {
   rest.top += height;
   if (rest.top > rest.bottom) rest.top = rest.bottom;
   return rest;
+}
+
+bool OriginStrip::take_focus() {
+  if (!shown_ || button_ == nullptr) return false;
+  SetFocus(button_);
+  return GetFocus() == button_;
+}
+
+LRESULT CALLBACK OriginStrip::button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<OriginStrip*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr || self->button_base_ == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  if (message == WM_KEYDOWN && wparam == VK_TAB && self->leave_) {
+    auto leave = self->leave_;
+    leave(GetKeyState(VK_SHIFT) < 0);
+    return 0;
+  }
+  if (message == WM_KEYDOWN && wparam == VK_RETURN) {
+    PostMessageW(hwnd, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (message == WM_GETDLGCODE) return DLGC_BUTTON | DLGC_WANTTAB;
+  return CallWindowProcW(self->button_base_, hwnd, message, wparam, lparam);
 }
 
 void OriginStrip::update_font() {

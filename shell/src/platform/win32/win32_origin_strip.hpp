@@ -2,7 +2,8 @@
 // than the window's own (a sign-in page, say): a child window of the frame, drawn by the program,
 // naming that origin, with a button back to the window's own page. The page cannot draw over it or
 // change what it says. A press on the strip moves the window (double-click maximises or restores),
-// as the page's own header would.
+// as the page's own header would. Its button is a tab stop: Tab in the page's last control comes to
+// it (take_focus), Tab or Shift+Tab on it goes back into the page, Enter or Space presses it.
 #pragma once
 
 #include <windows.h>
@@ -30,9 +31,14 @@ class OriginStrip {
   [[nodiscard]] bool shown() const { return shown_; }
   // Places the strip along the top of `client` and returns the part left for the page.
   RECT place(const RECT& client);
+  // The keyboard focus to the button, if the strip shows one: true when it went there.
+  bool take_focus();
+  // What runs when Tab (`backwards` with Shift) leaves the button for the page.
+  void on_leave(std::function<void(bool backwards)> leave) { leave_ = std::move(leave); }
 
  private:
   static LRESULT CALLBACK strip_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void paint();
   void update_font();
@@ -45,6 +51,8 @@ class OriginStrip {
   detail::NavigationRules rules_;
   std::wstring label_;
   std::function<void()> back_;
+  std::function<void(bool)> leave_;
+  WNDPROC button_base_ = nullptr;
   bool shown_ = false;
 };
 

@@ -137,13 +137,21 @@ void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventA
   show_fallback(std::string(*reason));
 }
 
-void WebViewHost::show_fallback(const std::string& reason) {
+void WebViewHost::show_fallback(const std::string& reason, std::optional<int> previous_delay_s) {
   log::write("shell: the window's page did not load (" + reason + "); showing the program's own page");
   fallback_url_ = rules_.local_scheme + "://" + rules_.local_host + "/offline-" + draw_token() +
                   detail::fallback_query(start_url_, reason);
   fallback_navigation_ = 0;
-  program_navigates(widen(fallback_url_));
-  if (!backing_off_ || !same_address(loading_url_, start_url_)) retry_delay_s_ = 0;
+  if (view_ && ready_) {
+    program_navigates(widen(fallback_url_));
+  } else {
+    pending_urls_.push_back(widen(fallback_url_));  // the first page of the web view being made
+  }
+  if (previous_delay_s) {
+    retry_delay_s_ = *previous_delay_s;
+  } else if (!backing_off_ || !same_address(loading_url_, start_url_)) {
+    retry_delay_s_ = 0;
+  }
   backing_off_ = true;
   schedule_retry();
   watch_network();
@@ -163,8 +171,14 @@ void WebViewHost::schedule_retry() {
 }
 
 void WebViewHost::retry_now() {
-  if (!showing_fallback_ || !view_) return;
+  if (!view_ || !ready_) {
+    // A web view still being made (after its browser process ended): the try comes later.
+    if (!fallback_url_.empty()) schedule_retry();
+    return;
+  }
+  if (!showing_fallback_) return;
   cancel_retry();
+  last_recovery_ = GetTickCount64();
   // The window's start address: the address that failed may have been anywhere on the way.
   current_url_ = widen(start_url_);
   program_navigates(current_url_);

@@ -156,12 +156,15 @@ std::expected<RuntimeLocation, HRESULT> find_runtime(RuntimeProbe& probe) {
   environment.release_channel_preference = read(probe.environment(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE"));
   environment.additional_browser_arguments =
       read(probe.environment(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"));
+  environment.user_data_folder = read(probe.environment(L"WEBVIEW2_USER_DATA_FOLDER"));
   detail::RuntimeOverrides policy;
   policy.browser_executable_folder = read(probe.policy(L"BrowserExecutableFolder"));
   policy.release_channels = read(probe.policy(L"ReleaseChannels"));
   policy.channel_search_kind = read(probe.policy(L"ChannelSearchKind"));
   policy.release_channel_preference = read(probe.policy(L"ReleaseChannelPreference"));
   policy.additional_browser_arguments = read(probe.policy(L"AdditionalBrowserArguments"));
+  policy.user_data_folder = read(probe.policy(L"UserDataFolder"));
+  const std::wstring profile = widen(detail::user_data_folder_override(environment, policy).value_or(""));
   const detail::RuntimeSearch plan = detail::plan_runtime_search(environment, policy);
   const std::wstring arguments = widen(plan.additional_browser_arguments);
 
@@ -174,13 +177,14 @@ std::expected<RuntimeLocation, HRESULT> find_runtime(RuntimeProbe& probe) {
     std::wstring dll = folder + kDllInFolder;
     // Named on purpose: no installed runtime stands in for it.
     if (!probe.file_exists(dll)) return std::unexpected(kRuntimeNotFound);
-    return RuntimeLocation{std::move(dll), {}, 1, arguments};
+    return RuntimeLocation{std::move(dll), {}, 1, arguments, profile};
   }
   for (const int channel : plan.channels) {
     if (channel < 0 || channel >= static_cast<int>(kChannels.size())) continue;
     if (auto found = find_in_channel(
             probe, std::wstring(kClientState) + kChannels[static_cast<std::size_t>(channel)])) {
       found->additional_browser_arguments = arguments;
+      found->user_data_folder = profile;
       return *found;
     }
   }
@@ -203,7 +207,7 @@ static std::optional<RuntimeLocation> find_in_channel(RuntimeProbe& probe, const
     if (!version || *version < kMinimumVersion) continue;
     std::wstring dll = *folder + kDllInFolder;
     if (!probe.file_exists(dll)) continue;
-    return RuntimeLocation{std::move(dll), *version, 0, {}};
+    return RuntimeLocation{std::move(dll), *version, 0, {}, {}};
   }
   return std::nullopt;
 }

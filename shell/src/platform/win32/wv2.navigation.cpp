@@ -75,6 +75,7 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
   request.sign_in_origin = sign_in_origin_;
   const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
   if (decision == detail::TopNavigation::allow) {
+    navigation_seen(url, request.user_initiated, true);
     if (!request.redirect) {
       load_allowed_ = true;
       loading_url_ = url;
@@ -119,7 +120,13 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
 void WebViewHost::on_frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {
   CoString uri;
   const bool known = SUCCEEDED(args->get_Uri(uri.put())) && uri.get() != nullptr;
-  if (!known || !detail::frame_may_load(narrow(uri.get()))) args->put_Cancel(TRUE);
+  if (!known || !detail::frame_may_load(narrow(uri.get()))) {
+    args->put_Cancel(TRUE);
+    return;
+  }
+  BOOL user = FALSE;
+  args->get_IsUserInitiated(&user);
+  navigation_seen(narrow(uri.get()), user != FALSE, false);  // a frame's document: not known here
 }
 
 void WebViewHost::on_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {

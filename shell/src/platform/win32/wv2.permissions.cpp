@@ -1,6 +1,8 @@
 // A page's permission requests on WebView2, judged by the core's rule for the origin of the document
 // that asks (the engine names it). The user's question about microphone and camera is asked after
-// the engine's event has returned, through a deferral, once per origin and run.
+// the engine's event has returned, through a deferral, once per origin and run. No answer the
+// program gives is kept in the profile (the runtime keeps them unless told not to): the next run
+// decides anew, and asks anew.
 #include <windows.h>
 
 #include "platform/win32/win32_ui.hpp"
@@ -10,6 +12,20 @@
 namespace shell::platform::win32 {
 
 using namespace wv2;
+
+namespace {
+
+// The runtime keeps an answer in the profile for later runs unless told not to (where it can be
+// told: ICoreWebView2PermissionRequestedEventArgs3).
+void keep_for_this_run_only(ICoreWebView2PermissionRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2PermissionRequestedEventArgs3> args3;
+  if (SUCCEEDED(
+          args->QueryInterface(kIidPermissionRequestedEventArgs3, reinterpret_cast<void**>(args3.put()))) &&
+      args3)
+    args3->put_SavesInProfile(FALSE);
+}
+
+}  // namespace
 
 void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args) {
   CoString uri;
@@ -31,6 +47,7 @@ void WebViewHost::on_permission(ICoreWebView2PermissionRequestedEventArgs* args)
     args->put_State(kPermissionDefault);
     return;
   }
+  keep_for_this_run_only(args);
   if (answer != detail::PermissionAnswer::ask_user) {
     args->put_State(answer == detail::PermissionAnswer::allow ? kPermissionAllow : kPermissionDeny);
     return;

@@ -306,8 +306,15 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
   view->add_ContentLoading(loading, &token);
   loading->Release();
 
-  // The page's own document is the one the engine loads into it once it has the view.
-  if (args) args->put_NewWindow(view);
+  // The page's own document is the one the engine loads into it once it has the view. The runtime
+  // may refuse the view: then the request is answered with no window, and the popup goes.
+  if (args && FAILED(args->put_NewWindow(view))) {
+    args->put_Handled(TRUE);
+    finish();
+    close(popup, nullptr);
+    detail::page_log("shell: a popup window could not be made (the engine refused its web view)");
+    return;
+  }
   finish();
   popup->strip->committed("about:blank");
   fit(*popup);

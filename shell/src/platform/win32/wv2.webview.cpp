@@ -73,7 +73,10 @@ std::wstring default_user_data_folder(const Context& context) {
   return folder;
 }
 
-std::wstring user_data_folder(const WindowConfig& config, const Context* context) {
+std::wstring user_data_folder(const WindowConfig& config, const Context* context, const RuntimeLocation& runtime) {
+  // The administrator's profile folder (a variable or a group policy of the runtime's) stands over
+  // the program's own, as it does for programs that start the runtime through its vendor's loader.
+  if (!runtime.user_data_folder.empty()) return runtime.user_data_folder;
   if (config.data_directory) return widen(*config.data_directory);
   return context != nullptr ? default_user_data_folder(*context) : std::wstring();
 }
@@ -135,7 +138,7 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   std::unique_ptr<WebViewHost> host(new WebViewHost(parent, events, backend));
   host->runtime_ = std::move(*runtime);
   host->config_ = spec.config;
-  host->user_data_folder_ = user_data_folder(spec.config, spec.context);
+  host->user_data_folder_ = user_data_folder(spec.config, spec.context, host->runtime_);
   host->browser_arguments_ = browser_arguments(spec.config, host->runtime_);
   host->context_ = spec.context;
   host->start_url_ = start_url(spec.config);
@@ -159,6 +162,9 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
   WebViewHost* raw = host.get();
   host->strip_ = std::make_unique<OriginStrip>(parent, host->rules_, detail::back_button_label(product),
                                                [raw] { (void)raw->navigate(raw->start_url_); });
+  host->strip_->on_leave([raw](bool backwards) {
+    if (raw->controller_) raw->controller_->MoveFocus(backwards ? kMoveFocusPrevious : kMoveFocusNext);
+  });
   host->popups_ = std::make_unique<Wv2Popups>(parent, host->rules_, host->new_windows_, backend,
                                               [raw](const std::string& url) { raw->open_outside(url); });
   GetClientRect(parent, &host->client_);
@@ -175,7 +181,7 @@ void start_first_environment(const Context& context) {
   if (!runtime) return;  // the window finds no runtime either, and says so
   auto early = std::make_shared<EarlyEnvironment>();
   early->dll_path = runtime->dll_path;
-  early->folder = user_data_folder(first, &context);
+  early->folder = user_data_folder(first, &context, *runtime);
   early->arguments = browser_arguments(first, *runtime);
   std::weak_ptr<EarlyEnvironment> weak = early;
   auto* handler = EnvironmentCompleted::make([weak](HRESULT error, ICoreWebView2Environment* environment) {
@@ -273,8 +279,10 @@ void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* enviro
     on_controller(e, controller);
     return S_OK;
   });
-  environment->CreateCoreWebView2Controller(parent_, handler);
+  // Refused at once, the handler is never called: the start fails (and is tried once more) here.
+  const HRESULT hr = environment->CreateCoreWebView2Controller(parent_, handler);
   handler->Release();
+  if (FAILED(hr)) start_failed("the web view could not be created", hr);
 }
 
 void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controller) {
@@ -284,7 +292,10 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   }
   controller->AddRef();
   controller_ = ComPtr<ICoreWebView2Controller>(controller);
-  if (FAILED(controller->get_CoreWebView2(view_.put())) || !view_) return;
+  if (HRESULT hr = controller->get_CoreWebView2(view_.put()); FAILED(hr) || !view_) {
+    start_failed("the web view could not be created", FAILED(hr) ? hr : E_POINTER);
+    return;
+  }
 
   system_drag_regions_ = {};  // decided anew for each web view (one made after a crash too)
   ComPtr<ICoreWebView2Settings> settings;
@@ -298,7 +309,8 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
 #else
     const bool devtools_default = true;
 #endif
-    settings->put_AreDevToolsEnabled(config_.devtools.value_or(devtools_default) ? TRUE : FALSE);
+    devtools_ = config_.devtools.value_or(devtools_default);
+    settings->put_AreDevToolsEnabled(devtools_ ? TRUE : FALSE);
     settings->put_IsZoomControlEnabled(config_.zoom_hotkeys_enabled ? TRUE : FALSE);
     // With a page of the program's own for a failed load, the engine's error page never shows.
     if (!fallback_page_.empty()) settings->put_IsBuiltInErrorPageEnabled(FALSE);
@@ -308,6 +320,21 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
       settings4->put_IsGeneralAutofillEnabled(config_.general_autofill_enabled ? TRUE : FALSE);
       if (config_.user_agent) settings4->put_UserAgent(widen(*config_.user_agent).c_str());
     }
+    // As a chat client's: the browser's own keys off (no find, print, zoom or history keys over the
+    // chat; reload and the developer tools are the program's, in watch_keys), no swipe back and
+    // forth in a single-page client, and the reputation check of downloads and pages kept on.
+    ComPtr<ICoreWebView2Settings3> settings3;
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings3, reinterpret_cast<void**>(settings3.put()))) &&
+        settings3)
+      settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    ComPtr<ICoreWebView2Settings6> settings6;
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings6, reinterpret_cast<void**>(settings6.put()))) &&
+        settings6)
+      settings6->put_IsSwipeNavigationEnabled(FALSE);
+    ComPtr<ICoreWebView2Settings8> settings8;
+    if (SUCCEEDED(settings->QueryInterface(kIidSettings8, reinterpret_cast<void**>(settings8.put()))) &&
+        settings8)
+      settings8->put_IsReputationCheckingRequired(TRUE);
     // A frameless window's drag regions (the header's) become its caption where the runtime can
     // make them so: touch and pen move the window, a right-click shows the system menu, a double
     // click maximises, as on any title bar. Older runtimes keep the page scripts' own drag.
@@ -351,6 +378,9 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   view_->AddWebResourceRequestedFilter(widen(rules_.local_scheme + "://" + rules_.local_host + "/*").c_str(),
                                        kWebResourceContextAll);
   watch_notifications();
+  watch_context_menu();
+  watch_downloads();
+  watch_keys(controller);
 
   controller->put_Bounds(bounds_);
   tell_presence(controller, view_.get(), visible_);
@@ -393,6 +423,53 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   script_added();
 }
 
+void WebViewHost::watch_keys(ICoreWebView2Controller* controller) {
+  // With the focus in the page the engine keeps Alt+Space to itself, so the system menu (on a
+  // frameless window the keyboard's only way to move and size it) never opens; it is opened here.
+  std::weak_ptr<bool> alive = alive_;
+  HWND parent = parent_;
+  auto* keys = AcceleratorKeyPressed::make(
+      [this, alive, parent](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        KeyEventKind kind = -1;
+        UINT key = 0;
+        if (alive.expired() || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)))
+          return S_OK;
+        if (kind == kSystemKeyDown && key == VK_SPACE) {
+          args->put_Handled(TRUE);
+          PostMessageW(parent, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+          return S_OK;
+        }
+        if (kind != kKeyDown) return S_OK;
+        // The browser's keys are off: reload (F5, Ctrl+R) and, where they are on, the developer
+        // tools (F12, Ctrl+Shift+I) are the program's.
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        if (key == VK_F5 || (control && !shift && key == 'R')) {
+          args->put_Handled(TRUE);
+          if (view_) view_->Reload();
+        } else if (devtools_ && (key == VK_F12 || (control && shift && key == 'I'))) {
+          args->put_Handled(TRUE);
+          if (view_) view_->OpenDevToolsWindow();
+        }
+        return S_OK;
+      });
+  EventToken token{};
+  if (FAILED(controller->add_AcceleratorKeyPressed(keys, &token)))
+    log::write("shell: the web view does not tell of its keys; Alt+Space opens no system menu from the page");
+  keys->Release();
+  // Tab past the page's last control goes on to the strip's button while the strip shows (and
+  // from there back into the page: the strip's own doing).
+  auto* focus = MoveFocusRequested::make(
+      [this, alive](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) {
+        MoveFocusReason reason = kMoveFocusProgrammatic;
+        if (alive.expired() || FAILED(args->get_Reason(&reason)) || reason == kMoveFocusProgrammatic) return S_OK;
+        if (strip_ && strip_->take_focus()) args->put_Handled(TRUE);
+        return S_OK;
+      });
+  controller->add_MoveFocusRequested(focus, &token);
+  focus->Release();
+}
+
 void WebViewHost::stop_system_drag_regions() {
   if (!system_drag_regions_) return;
   system_drag_regions_->put_IsNonClientRegionSupportEnabled(FALSE);
@@ -408,7 +485,7 @@ void WebViewHost::script_added() {
   // the engine); a web view made anew after a crash goes back to the last address.
   if (pending_urls_.empty() && !current_url_.empty()) pending_urls_.push_back(current_url_);
   for (const std::wstring& url : pending_urls_) {
-    current_url_ = url;
+    if (!is_fallback_document(narrow(url.c_str()))) current_url_ = url;  // the program's page is no address to go back to
     program_navigates(url);
   }
   pending_urls_.clear();
@@ -417,33 +494,40 @@ void WebViewHost::script_added() {
 void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   ProcessFailedKind kind = -1;
   args->get_ProcessFailedKind(&kind);
+  // The page's document lives on (a process of the engine's own, or of a frame, or a renderer
+  // that hangs): nothing of it is forgotten.
+  if (kind != kBrowserProcessExited && kind != kRenderProcessExited) return;
+  // It keeps failing when it fails again within 5 s of the last recovery (a reload, a new web
+  // view, a try of the start address): then the program's page says so, and the start address
+  // is tried after 2 s, then twice as long each time, up to a minute.
   const ULONGLONG now = GetTickCount64();
-  const bool crash_loop = last_crash_ != 0 && now - last_crash_ < 5000;
+  const bool crash_loop = last_recovery_ != 0 && now - last_recovery_ < 5000;
+  if (!crash_loop) crash_delay_s_ = 0;
+  last_recovery_ = now;
+  // The document is gone with its process: whatever comes next is a new one.
+  showing_fallback_ = false;
+  events_->document_committed();
   if (kind == kBrowserProcessExited) {
-    // The web view is gone with its browser process (and the popups' with it): a new one is
-    // made, unless it keeps failing.
-    last_crash_ = now;
+    // The web view is gone with its browser process (and the popups' with it): a new one is made.
     if (popups_) popups_->committed(view_.get());
     drop_notification();
     controller_.reset();
     view_.reset();
     ready_ = false;
-    if (crash_loop) return;
     std::weak_ptr<bool> alive = alive_;
     backend_->post([this, alive] {
       if (!alive.expired()) create_environment();
     });
-  } else if (kind == kRenderProcessExited) {
-    last_crash_ = now;
-    if (!crash_loop && view_) view_->Reload();
-  } else {
-    // The page's document lives on (a process of the engine's own, or of a frame, or a renderer
-    // that hangs): nothing of it is forgotten.
-    return;
+  } else if (!crash_loop && view_) {
+    view_->Reload();
   }
-  // The document is gone with its process: whatever comes next is a new one.
-  showing_fallback_ = false;
-  events_->document_committed();
+  if (!crash_loop) return;
+  log::write(kind == kBrowserProcessExited ? "shell: the web view's browser process ended again"
+                                           : "shell: the page's process ended again");
+  // (Without a page of the program's, a web view that keeps failing stays as it is.)
+  if (fallback_page_.empty()) return;
+  show_fallback("crashed", crash_delay_s_);
+  crash_delay_s_ = retry_delay_s_;
 }
 
 void WebViewHost::fit(const RECT& client) {

@@ -25,6 +25,8 @@ static_assert(sizeof(BOOL) == 4);
 
 using MoveFocusReason = std::int32_t;
 inline constexpr MoveFocusReason kMoveFocusProgrammatic = 0;
+inline constexpr MoveFocusReason kMoveFocusNext = 1;      // Tab
+inline constexpr MoveFocusReason kMoveFocusPrevious = 2;  // Shift+Tab
 
 using ProcessFailedKind = std::int32_t;
 inline constexpr ProcessFailedKind kBrowserProcessExited = 0;
@@ -41,6 +43,23 @@ inline constexpr PermissionKind kPermissionMicrophone = 1;
 inline constexpr PermissionKind kPermissionCamera = 2;
 inline constexpr PermissionKind kPermissionNotifications = 4;
 inline constexpr PermissionKind kPermissionMultipleAutomaticDownloads = 7;
+
+// What AcceleratorKeyPressed tells of a key (COREWEBVIEW2_KEY_EVENT_KIND).
+using KeyEventKind = std::int32_t;
+inline constexpr KeyEventKind kKeyDown = 0;
+inline constexpr KeyEventKind kKeyUp = 1;
+inline constexpr KeyEventKind kSystemKeyDown = 2;  // with Alt held, or F10
+inline constexpr KeyEventKind kSystemKeyUp = 3;
+
+struct PhysicalKeyStatus {
+  UINT32 repeat_count;
+  UINT32 scan_code;
+  BOOL is_extended_key;
+  BOOL is_menu_key_down;
+  BOOL was_key_down;
+  BOOL is_key_released;
+};
+static_assert(sizeof(PhysicalKeyStatus) == 24);
 
 struct Color {
   BYTE a, r, g, b;
@@ -92,6 +111,27 @@ struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NavigationCompletedEventArgs* args) = 0;
 };
+struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* kind) = 0;              // 3
+  virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) = 0;                         // 4
+  virtual HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) = 0;                   // 5
+  virtual HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(PhysicalKeyStatus* status) = 0;  // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                        // 7
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                         // 8
+};
+struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                           ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+struct ICoreWebView2MoveFocusRequestedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Reason(MoveFocusReason* reason) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;           // 4
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;            // 5
+};
+struct ICoreWebView2MoveFocusRequestedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                           ICoreWebView2MoveFocusRequestedEventArgs* args) = 0;
+};
 struct ICoreWebView2DocumentTitleChangedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
@@ -118,14 +158,16 @@ struct ICoreWebView2Controller : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventToken token) = 0;                    // 10
   virtual HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double zoom) = 0;              // 11
   virtual HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) = 0;                             // 12
-  virtual HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown* handler, EventToken* token) = 0;  // 13
+  virtual HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* handler,
+                                                           EventToken* token) = 0;  // 13
   virtual HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken token) = 0;                   // 14
   virtual HRESULT STDMETHODCALLTYPE add_GotFocus(IUnknown* handler, EventToken* token) = 0;            // 15
   virtual HRESULT STDMETHODCALLTYPE remove_GotFocus(EventToken token) = 0;                             // 16
   virtual HRESULT STDMETHODCALLTYPE add_LostFocus(IUnknown* handler, EventToken* token) = 0;           // 17
   virtual HRESULT STDMETHODCALLTYPE remove_LostFocus(EventToken token) = 0;                            // 18
-  virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* handler,
-                                                              EventToken* token) = 0;    // 19
+  virtual HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventToken* token) = 0;                                      // 19
   virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) = 0;  // 20
   virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) = 0;                  // 21
   virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent) = 0;                   // 22
@@ -240,11 +282,55 @@ struct ICoreWebView2_3 : ICoreWebView2_2 {
   virtual HRESULT STDMETHODCALLTYPE slot71_SetVirtualHostNameToFolderMapping() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot72_ClearVirtualHostNameToFolderMapping() = 0;
 };
+// Downloads: the event when one begins (the data already comes), and the operation it stands for.
+inline constexpr std::int32_t kDownloadDialogBottomRight = 3;  // COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT
+struct ICoreWebView2DownloadOperation;
+struct ICoreWebView2Deferral;
+struct ICoreWebView2BytesReceivedChangedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2DownloadOperation* sender, IUnknown* args) = 0;
+};
+struct ICoreWebView2DownloadOperation : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* handler,
+                                                             EventToken* token) = 0;   // 3
+  virtual HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventToken token) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(IUnknown* handler, EventToken* token) = 0;  // 5
+  virtual HRESULT STDMETHODCALLTYPE remove_EstimatedEndTimeChanged(EventToken token) = 0;                  // 6
+  virtual HRESULT STDMETHODCALLTYPE add_StateChanged(IUnknown* handler, EventToken* token) = 0;            // 7
+  virtual HRESULT STDMETHODCALLTYPE remove_StateChanged(EventToken token) = 0;                             // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                                              // 9
+  virtual HRESULT STDMETHODCALLTYPE get_ContentDisposition(LPWSTR* value) = 0;                             // 10
+  virtual HRESULT STDMETHODCALLTYPE get_MimeType(LPWSTR* value) = 0;                                       // 11
+  virtual HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* total) = 0;                             // 12
+  virtual HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* received) = 0;                                // 13
+  virtual HRESULT STDMETHODCALLTYPE get_EstimatedEndTime(LPWSTR* value) = 0;                               // 14
+  virtual HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) = 0;                                  // 15
+  virtual HRESULT STDMETHODCALLTYPE get_State(std::int32_t* state) = 0;                                    // 16
+  virtual HRESULT STDMETHODCALLTYPE get_InterruptReason(std::int32_t* reason) = 0;                         // 17
+  virtual HRESULT STDMETHODCALLTYPE Cancel() = 0;                                                          // 18
+  virtual HRESULT STDMETHODCALLTYPE Pause() = 0;                                                           // 19
+  virtual HRESULT STDMETHODCALLTYPE Resume() = 0;                                                          // 20
+  virtual HRESULT STDMETHODCALLTYPE get_CanResume(BOOL* can) = 0;                                          // 21
+};
+struct ICoreWebView2DownloadStartingEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** operation) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;                                         // 4
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;                                          // 5
+  virtual HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) = 0;                                 // 6
+  virtual HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) = 0;                                 // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                                       // 8
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                                        // 9
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;                    // 10
+};
+struct ICoreWebView2DownloadStartingEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) = 0;
+};
+
 struct ICoreWebView2_4 : ICoreWebView2_3 {
   virtual HRESULT STDMETHODCALLTYPE slot73_add_FrameCreated() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot74_remove_FrameCreated() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot75_add_DownloadStarting() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot76_remove_DownloadStarting() = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                         EventToken* token) = 0;  // 75
+  virtual HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken token) = 0;  // 76
 };
 struct ICoreWebView2_5 : ICoreWebView2_4 {
   virtual HRESULT STDMETHODCALLTYPE slot77_add_ClientCertificateRequested() = 0;
@@ -272,18 +358,20 @@ struct ICoreWebView2_9 : ICoreWebView2_8 {
   virtual HRESULT STDMETHODCALLTYPE slot91_OpenDefaultDownloadDialog() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot92_CloseDefaultDownloadDialog() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot93_get_DefaultDownloadDialogCornerAlignment() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot94_put_DefaultDownloadDialogCornerAlignment() = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(std::int32_t corner) = 0;  // 94
   virtual HRESULT STDMETHODCALLTYPE slot95_get_DefaultDownloadDialogMargin() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot96_put_DefaultDownloadDialogMargin() = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT margin) = 0;  // 96
 };
 struct ICoreWebView2_10 : ICoreWebView2_9 {
   virtual HRESULT STDMETHODCALLTYPE slot97_add_BasicAuthenticationRequested() = 0;
   virtual HRESULT STDMETHODCALLTYPE slot98_remove_BasicAuthenticationRequested() = 0;
 };
+struct ICoreWebView2ContextMenuRequestedEventHandler;
 struct ICoreWebView2_11 : ICoreWebView2_10 {
   virtual HRESULT STDMETHODCALLTYPE slot99_CallDevToolsProtocolMethodForSession() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot100_add_ContextMenuRequested() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot101_remove_ContextMenuRequested() = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* handler,
+                                                             EventToken* token) = 0;  // 100
+  virtual HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventToken token) = 0;  // 101
 };
 struct ICoreWebView2_12 : ICoreWebView2_11 {
   virtual HRESULT STDMETHODCALLTYPE slot102_add_StatusBarTextChanged() = 0;
@@ -580,6 +668,93 @@ struct ICoreWebView2PermissionRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_State(PermissionState state) = 0;               // 7
   virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // 8
 };
+struct ICoreWebView2PermissionRequestedEventArgs2 : ICoreWebView2PermissionRequestedEventArgs {
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;  // 9
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;   // 10
+};
+// Whether the answer is kept in the profile for later runs (TRUE unless set).
+struct ICoreWebView2PermissionRequestedEventArgs3 : ICoreWebView2PermissionRequestedEventArgs2 {
+  virtual HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* saves) = 0;  // 11
+  virtual HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL saves) = 0;   // 12
+};
+
+// The context menu (ICoreWebView2_11): the engine's items, which the program edits before the
+// engine shows them. Note the setter-before-getter order in the item and the event's arguments.
+using ContextMenuItemKind = std::int32_t;
+inline constexpr ContextMenuItemKind kContextMenuItemCommand = 0;
+inline constexpr ContextMenuItemKind kContextMenuItemSeparator = 3;
+inline constexpr ContextMenuItemKind kContextMenuItemSubmenu = 4;
+
+struct ICoreWebView2ContextMenuItem;
+struct ICoreWebView2ContextMenuItemCollection : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) = 0;                                        // 3
+  virtual HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, ICoreWebView2ContextMenuItem** item) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 index) = 0;                                // 5
+  virtual HRESULT STDMETHODCALLTYPE InsertValueAtIndex(UINT32 index, ICoreWebView2ContextMenuItem* item) = 0;  // 6
+};
+struct ICoreWebView2CustomItemSelectedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2ContextMenuItem* sender, IUnknown* args) = 0;
+};
+struct ICoreWebView2ContextMenuItem : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) = 0;                                    // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* label) = 0;                                  // 4
+  virtual HRESULT STDMETHODCALLTYPE get_CommandId(INT32* id) = 0;                                  // 5
+  virtual HRESULT STDMETHODCALLTYPE get_ShortcutKeyDescription(LPWSTR* text) = 0;                  // 6
+  virtual HRESULT STDMETHODCALLTYPE get_Icon(IStream** icon) = 0;                                  // 7
+  virtual HRESULT STDMETHODCALLTYPE get_Kind(ContextMenuItemKind* kind) = 0;                       // 8
+  virtual HRESULT STDMETHODCALLTYPE put_IsEnabled(BOOL enabled) = 0;                               // 9
+  virtual HRESULT STDMETHODCALLTYPE get_IsEnabled(BOOL* enabled) = 0;                              // 10
+  virtual HRESULT STDMETHODCALLTYPE put_IsChecked(BOOL checked) = 0;                               // 11
+  virtual HRESULT STDMETHODCALLTYPE get_IsChecked(BOOL* checked) = 0;                              // 12
+  virtual HRESULT STDMETHODCALLTYPE get_Children(ICoreWebView2ContextMenuItemCollection** children) = 0;  // 13
+  virtual HRESULT STDMETHODCALLTYPE add_CustomItemSelected(ICoreWebView2CustomItemSelectedEventHandler* handler,
+                                                           EventToken* token) = 0;  // 14
+  virtual HRESULT STDMETHODCALLTYPE remove_CustomItemSelected(EventToken token) = 0;  // 15
+};
+struct ICoreWebView2ContextMenuTarget : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Kind(std::int32_t* kind) = 0;            // 3
+  virtual HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* editable) = 0;          // 4
+  virtual HRESULT STDMETHODCALLTYPE get_IsRequestedForMainFrame(BOOL* main) = 0;  // 5
+  virtual HRESULT STDMETHODCALLTYPE get_PageUri(LPWSTR* uri) = 0;                // 6
+  virtual HRESULT STDMETHODCALLTYPE get_FrameUri(LPWSTR* uri) = 0;               // 7
+  virtual HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* has) = 0;               // 8
+  virtual HRESULT STDMETHODCALLTYPE get_LinkUri(LPWSTR* uri) = 0;                // 9
+  virtual HRESULT STDMETHODCALLTYPE get_HasLinkText(BOOL* has) = 0;              // 10
+  virtual HRESULT STDMETHODCALLTYPE get_LinkText(LPWSTR* text) = 0;              // 11
+  virtual HRESULT STDMETHODCALLTYPE get_HasSourceUri(BOOL* has) = 0;             // 12
+  virtual HRESULT STDMETHODCALLTYPE get_SourceUri(LPWSTR* uri) = 0;              // 13
+  virtual HRESULT STDMETHODCALLTYPE get_HasSelection(BOOL* has) = 0;             // 14
+  virtual HRESULT STDMETHODCALLTYPE get_SelectionText(LPWSTR* text) = 0;         // 15
+};
+struct ICoreWebView2ContextMenuRequestedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** items) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** target) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE get_Location(POINT* location) = 0;                                  // 5
+  virtual HRESULT STDMETHODCALLTYPE put_SelectedCommandId(INT32 id) = 0;                                // 6
+  virtual HRESULT STDMETHODCALLTYPE get_SelectedCommandId(INT32* id) = 0;                               // 7
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;                                      // 8
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;                                     // 9
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;                  // 10
+};
+struct ICoreWebView2ContextMenuRequestedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ContextMenuRequestedEventArgs* args) = 0;
+};
+// ICoreWebView2Environment2 to 9 in one: only the last slot is called.
+struct ICoreWebView2Environment9 : ICoreWebView2Environment {
+  virtual HRESULT STDMETHODCALLTYPE slot8_CreateWebResourceRequest() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot9_CreateCoreWebView2CompositionController() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot10_CreateCoreWebView2PointerInfo() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot11_GetAutomationProviderForWindow() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot12_add_BrowserProcessExited() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot13_remove_BrowserProcessExited() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot14_CreatePrintSettings() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot15_get_UserDataFolder() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot16_add_ProcessInfosChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot17_remove_ProcessInfosChanged() = 0;
+  virtual HRESULT STDMETHODCALLTYPE slot18_GetProcessInfos() = 0;
+  virtual HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR label, IStream* icon, ContextMenuItemKind kind,
+                                                          ICoreWebView2ContextMenuItem** item) = 0;  // 19
+};
 
 struct ICoreWebView2EnvironmentOptions : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;            // 3
@@ -605,6 +780,12 @@ inline constexpr IID kIidSettings{
     0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
 inline constexpr IID kIidSettings4{
     0xcb56846c, 0x4168, 0x4d53, {0xb0, 0x4f, 0x03, 0xb6, 0xd6, 0x79, 0x6f, 0xf2}};
+inline constexpr IID kIidSettings3{
+    0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
+inline constexpr IID kIidSettings6{
+    0x11cb3acd, 0x9bc8, 0x43b8, {0x83, 0xbf, 0xf4, 0x07, 0x53, 0x71, 0x4f, 0x87}};
+inline constexpr IID kIidSettings8{
+    0x9e6b0e8f, 0x86ad, 0x4e81, {0x81, 0x47, 0xa9, 0xb5, 0xed, 0xb6, 0x86, 0x50}};
 inline constexpr IID kIidSettings9{
     0x0528a73b, 0xe92d, 0x49f4, {0x92, 0x7a, 0xe5, 0x47, 0xdd, 0xda, 0xa3, 0x7d}};
 inline constexpr IID kIidEnvironmentOptions{
@@ -661,6 +842,28 @@ inline constexpr IID kIidNotificationReceivedHandler{
     0x89c5d598, 0x8788, 0x423b, {0xbe, 0x97, 0xe6, 0xe0, 0x1c, 0x0f, 0x9e, 0xe3}};
 inline constexpr IID kIidNotificationCloseRequestedHandler{
     0x47c32d23, 0x1e94, 0x4733, {0x85, 0xf1, 0xd9, 0xbf, 0x4a, 0xcd, 0x09, 0x74}};
+inline constexpr IID kIidPermissionRequestedEventArgs3{
+    0xe61670bc, 0x3dce, 0x4177, {0x86, 0xd2, 0xc6, 0x29, 0xae, 0x3c, 0xb6, 0xac}};
+inline constexpr IID kIidWebView4{
+    0x20d02d59, 0x6df2, 0x42dc, {0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b, 0x13, 0x02}};
+inline constexpr IID kIidWebView9{
+    0x4d7b2eab, 0x9fdc, 0x468d, {0xb9, 0x98, 0xa9, 0x26, 0x0b, 0x5e, 0xd6, 0x51}};
+inline constexpr IID kIidDownloadStartingHandler{
+    0xefedc989, 0xc396, 0x41ca, {0x83, 0xf7, 0x07, 0xf8, 0x45, 0xa5, 0x57, 0x24}};
+inline constexpr IID kIidBytesReceivedChangedHandler{
+    0x828e8ab6, 0xd94c, 0x4264, {0x9c, 0xef, 0x52, 0x17, 0x17, 0x0d, 0x62, 0x51}};
+inline constexpr IID kIidWebView11{
+    0x0be78e56, 0xc193, 0x4051, {0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0, 0x8b, 0xdb}};
+inline constexpr IID kIidContextMenuRequestedHandler{
+    0x04d3fe1d, 0xab87, 0x42fb, {0xa8, 0x98, 0xda, 0x24, 0x1d, 0x35, 0xb6, 0x3c}};
+inline constexpr IID kIidCustomItemSelectedHandler{
+    0x49e1d0bc, 0xfe9e, 0x4481, {0xb7, 0xc2, 0x32, 0x32, 0x4a, 0xa2, 0x19, 0x98}};
+inline constexpr IID kIidEnvironment9{
+    0xf06f41bf, 0x4b5a, 0x49d8, {0xb9, 0xf6, 0xfa, 0x16, 0xcd, 0x29, 0xf2, 0x74}};
+inline constexpr IID kIidMoveFocusRequestedHandler{
+    0x69035451, 0x6dc7, 0x4cb8, {0x9b, 0xce, 0xb2, 0xbd, 0x70, 0xad, 0x28, 0x9f}};
+inline constexpr IID kIidAcceleratorKeyPressedHandler{
+    0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
 
 // Every interface is one vtable pointer and nothing else.
 static_assert(sizeof(ICoreWebView2) == sizeof(void*));
@@ -674,6 +877,9 @@ static_assert(sizeof(ICoreWebView2Settings4) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Settings9) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2WebMessageReceivedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2PermissionRequestedEventArgs) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2PermissionRequestedEventArgs3) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2AcceleratorKeyPressedEventArgs) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2MoveFocusRequestedEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2NavigationStartingEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2EnvironmentOptions) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2NavigationCompletedEventArgs) == sizeof(void*));

@@ -93,6 +93,20 @@ using NotificationReceived =
 using NotificationCloseRequested =
     Handler<ICoreWebView2NotificationCloseRequestedEventHandler, kIidNotificationCloseRequestedHandler,
             ICoreWebView2Notification*, IUnknown*>;
+using AcceleratorKeyPressed =
+    Handler<ICoreWebView2AcceleratorKeyPressedEventHandler, kIidAcceleratorKeyPressedHandler,
+            ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+using MoveFocusRequested = Handler<ICoreWebView2MoveFocusRequestedEventHandler, kIidMoveFocusRequestedHandler,
+                                   ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs*>;
+using ContextMenuRequested =
+    Handler<ICoreWebView2ContextMenuRequestedEventHandler, kIidContextMenuRequestedHandler, ICoreWebView2*,
+            ICoreWebView2ContextMenuRequestedEventArgs*>;
+using CustomItemSelected = Handler<ICoreWebView2CustomItemSelectedEventHandler, kIidCustomItemSelectedHandler,
+                                   ICoreWebView2ContextMenuItem*, IUnknown*>;
+using DownloadStarting = Handler<ICoreWebView2DownloadStartingEventHandler, kIidDownloadStartingHandler,
+                                 ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs*>;
+using BytesReceivedChanged = Handler<ICoreWebView2BytesReceivedChangedEventHandler, kIidBytesReceivedChangedHandler,
+                                     ICoreWebView2DownloadOperation*, IUnknown*>;
 
 // Holds one reference to a COM object and releases it.
 template <typename T>

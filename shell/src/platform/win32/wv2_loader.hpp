@@ -52,12 +52,13 @@ struct RuntimeLocation {
   std::array<unsigned, 4> version{};          // all 0 for a fixed-version folder
   int runtime_type = 0;                       // 0: an installed runtime; 1: a fixed-version folder
   std::wstring additional_browser_arguments;  // what the overrides add to the program's own
+  std::wstring user_data_folder;              // the profile folder the overrides name; empty for none
 };
 
 // Where the runtime is, in the order core/system/runtime_search.hpp plans from the runtime's documented
 // environment variables (WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, WEBVIEW2_RELEASE_CHANNELS,
 // WEBVIEW2_CHANNEL_SEARCH_KIND, WEBVIEW2_RELEASE_CHANNEL_PREFERENCE,
-// WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS) and, for what they leave unset, its group policies of the
+// WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS, WEBVIEW2_USER_DATA_FOLDER) and, for what they leave unset, its group policies of the
 // same names. A fixed-version folder (relative to the program's folder unless absolute) is used
 // alone. Otherwise each channel in turn, machine-wide first, then per user; the version (the
 // folder's last component) must be at least 86.0.616.0 and the DLL must exist. kRuntimeNotFound

@@ -4,11 +4,13 @@
 // what opens outside (wv2.navigation.cpp); the popups a page asks for (wv2.popups.cpp); permission requests
 // (wv2.permissions.cpp); the program's own page when the window's page does not load (wv2.fallback.cpp); the
 // local origin's files (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp); the
-// page's own notifications (wv2.notifications.cpp).
+// page's own notifications (wv2.notifications.cpp); the context menu (wv2.context_menu.cpp);
+// downloads (wv2.downloads.cpp).
 #pragma once
 
 #include <windows.h>
 
+#include <deque>
 #include <expected>
 #include <map>
 #include <memory>
@@ -75,6 +77,7 @@ class WebViewHost {
   void on_controller(HRESULT error, wv2::ICoreWebView2Controller* controller);
   void script_added();
   void stop_system_drag_regions();
+  void watch_keys(wv2::ICoreWebView2Controller* controller);  // keys the engine keeps from the window
   void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs* args);
   void on_navigation_starting(wv2::ICoreWebView2NavigationStartingEventArgs* args);
@@ -90,13 +93,25 @@ class WebViewHost {
   void on_title_changed(IUnknown* args);
   // The page's notifications: heard of where the runtime tells of them (ICoreWebView2_24).
   void watch_notifications();
+  // Downloads (wv2.downloads.cpp), where the runtime tells of them: judged by who started them, as
+  // the navigations seen before tell it.
+  void watch_downloads();
+  void navigation_seen(const std::string& url, bool user_gesture, bool top_level);
+  void on_download(wv2::ICoreWebView2DownloadStartingEventArgs* args);
+  void watch_download_space(wv2::ICoreWebView2DownloadOperation* operation, const std::wstring& folder,
+                            const std::string& url);
+  // The chat client's context menu (wv2.context_menu.cpp), where the runtime tells of it.
+  void watch_context_menu();
+  void on_context_menu(wv2::ICoreWebView2ContextMenuRequestedEventArgs* args);
+  wv2::ComPtr<wv2::ICoreWebView2ContextMenuItem> open_in_browser_item(const std::string& link);
   void on_notification(wv2::ICoreWebView2NotificationReceivedEventArgs* args);
   void notification_ended(wv2::ICoreWebView2Notification* notification, NotificationBalloon::Outcome outcome);
   void forget_notification();  // the one shown is no longer ours to tell of
   void drop_notification();    // its engine is gone: its balloon goes, nobody is told
-  // The program's own page, for a load of the window's origin that failed for `reason`, at a new
-  // address of its own; a try of the start address later.
-  void show_fallback(const std::string& reason);
+  // The program's own page, for a load of the window's origin that failed for `reason` (or a web
+  // view that keeps failing: "crashed"), at a new address of its own; a try of the start address
+  // later. `previous_delay_s`, when given, is the wait before the last try, which the next exceeds.
+  void show_fallback(const std::string& reason, std::optional<int> previous_delay_s = std::nullopt);
   void schedule_retry();  // the next try, after the next delay
   void cancel_retry();
   void retry_now();  // while the program's own page shows
@@ -133,6 +148,13 @@ class WebViewHost {
   // runtime has the setting); the page scripts are told before they run.
   wv2::ComPtr<wv2::ICoreWebView2Settings9> system_drag_regions_;
   WindowConfig config_;
+  struct SeenNavigation {
+    std::string url;
+    bool user_gesture = false;
+    std::string top_document;  // for a top-level one: what the window showed when it began
+  };
+  std::deque<SeenNavigation> seen_navigations_;  // the last ones, for the downloads they may become
+  bool devtools_ = false;  // the developer tools are on (F12 and Ctrl+Shift+I open them)
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document
   std::string sign_in_origin_;      // a foreign https origin a sign-in redirect led to
@@ -164,7 +186,8 @@ class WebViewHost {
   std::unique_ptr<Wv2Popups> popups_;       // the popup windows the pages asked for
   bool visible_ = true;
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run
-  ULONGLONG last_crash_ = 0;
+  ULONGLONG last_recovery_ = 0;  // when the page was last brought back after a process failed, or tried
+  int crash_delay_s_ = 0;        // the wait before the last try while the web view keeps failing
   bool retried_start_ = false;
   std::unique_ptr<NotificationBalloon> balloon_;                    // made for the first notification shown
   wv2::ComPtr<wv2::ICoreWebView2Notification> shown_notification_;  // the page's, in the balloon now

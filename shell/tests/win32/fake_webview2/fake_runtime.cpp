@@ -14,6 +14,29 @@
 // The log and the scenario are files named by the environment variables FAKE_WEBVIEW2_LOG and
 // FAKE_WEBVIEW2_SCENARIO.
 //
+// What of the documented runtime it does as the runtime does: an event calls every handler added
+// for it, in order (each add_ has a token of its own, remove_ takes one away); a permission's
+// answer is kept in the profile (the program's user data folder, across runs) unless the program
+// sets SavesInProfile FALSE, and a kept answer is given without the event; a failed top-level
+// load with no response replaces the document with the engine's error page (blank when the
+// program turned that page off), but a download's abort and a cancel; the main renderer's exit
+// replaces the document with an error page, and Reload loads it anew; a renderer that hangs is told
+// of again and again; put_NewWindow refuses a view of another environment, or one that has
+// navigated; with the focus in the page the engine keeps Alt+Space to itself (the system menu does
+// not open) and tells the controller's AcceleratorKeyPressed handlers of it, and Tab out of the
+// page to MoveFocusRequested; the context menu's default items (named as the runtime names them)
+// go to ContextMenuRequested, which may edit them, and the program's own items tell it when
+// picked; a download's event reads Cancel, Handled and ResultFilePath when it completes (at once
+// or through its deferral), the file is written where the path says, and the runtime's flyout
+// shows in the corner the program set unless Handled.
+// What it cannot do as the runtime does: draw anything (its page is an empty window); run the
+// page's scripts; keep its windows in another process (the engine's windows here are the
+// program's own, so capture, focus and keys route otherwise: Alt+F4 and Tab inside the page are
+// not modelled); share an environment between two programs on one profile; set or read an
+// AppUserModelID under Wine (it reads back as none); a notification area or taskbar that refuses;
+// the engine's own question for a permission it is left to ask; a download's bytes (only counts),
+// or one with no navigation events at all other than as its scenario step says.
+//
 // Scenario lines (tab-separated):
 //   call  <source URL>  <command>  <JSON payload>  <key: valid|none>   (source "@": the
 //         document committed now)
@@ -32,10 +55,34 @@
 //   popup_title  <text>          the popup's document title becomes <text>
 //   popups                       logs the program's popup windows: count, then each one's frame,
 //                                owner, title, strip and visibility
-//   permission  <URI>  <kind number>
-//   crash  <kind number>
+//   permission  <URI>  <kind number>   (answered from the profile when an answer was kept)
+//   answer  yes|no  [<title>]    the user answers the program's question (a box of that title,
+//                                by default Permission)
+//   crash  <kind number>         (kind 1: the document becomes an error page; kind 2: told again
+//                                twice, 0.6 s apart)
 //   fail  <web error status>  [<HTTP status>]   the last top-level navigation fails (with a
-//                                response: its document commits first)
+//                                response: its document commits first; without one, the engine's
+//                                error document does, but for status 9 and 14)
+//   document                     logs what the window shows: "document <source> page", or
+//                                "error page", or "blank" (the error page, turned off)
+//   tab_out                      Tab past the page's last control: the controller's
+//                                MoveFocusRequested handlers are told; logs where the focus is
+//   tab_key                      Tab on the window that has the keyboard focus (posted to it)
+//   key  <virtual-key code>      that key goes down with the focus in the page: the controller's
+//                                key handlers are told; logs whether one took it
+//   download_link  <URI>  <name>  <user 0|1>  [<total bytes>]   a top-level navigation that
+//                                becomes a download (aborted, no document), saved as <name> in the
+//                                user's download folder unless the program says otherwise; logs
+//                                what was saved, and where the flyout showed
+//   download_frame  <URI>  <name>  <user 0|1>   the same from a frame's navigation
+//   download_blob  <URI>  <name>   a download with no navigation before it
+//   download_receive  <bytes>    the last download receives that much more
+//   context_menu  page|link|image|editable  [<link URI>]   a right-click there: the engine's
+//                                default items (Inspect while the developer tools are on) go to
+//                                the program's handlers; logs the menu the engine would show
+//   context_pick  <label>        the user picks the program's own item of that label in it
+//   alt_space                    Alt+Space with the focus in the page: the controller's key
+//                                handlers are told; logs whether one took it
 //   fail_error_page  <web error status>   the same, with no response, after the engine's error
 //                                document for it has committed (ContentLoading with IsErrorPage)
 //   offline / online             top-level loads of web addresses hang (until a `fail`) / commit
@@ -55,7 +102,9 @@
 //   question_close  <URI>        a microphone request; while its question is open the window is
 //                                asked to close, then the question is answered yes
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
-// times (with ERROR_INVALID_STATE); drag-script:<n> makes the adding of the script that tells of
+// times (with ERROR_INVALID_STATE); new-window:<n> makes put_NewWindow refuse the first n views
+// (E_INVALIDARG); controller-call:<n> makes CreateCoreWebView2Controller itself fail (E_FAIL, its
+// handler never called); drag-script:<n> makes the adding of the script that tells of
 // the system's drag regions fail (E_FAIL to its completion handler).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
 // otherwise they answer ICoreWebView2_19 and log the memory target they are given, and
@@ -185,6 +234,94 @@ bool fails(const std::string& what) {
 
 using shell::platform::win32::wv2::ComObject;
 
+// The handlers of one event, as the runtime keeps them: each add_ adds one (with a token of its
+// own), remove_ takes that one away, and the event calls every handler in the order they were
+// added. `x->Invoke(sender, args)` calls them all.
+template <typename H>
+class Handlers {
+ public:
+  HRESULT add(H* handler, EventToken* token) {
+    handler->AddRef();
+    token->value = ++next_;
+    list_.push_back({next_, handler});
+    return S_OK;
+  }
+  HRESULT remove(EventToken token) {
+    for (auto it = list_.begin(); it != list_.end(); ++it) {
+      if (it->first == token.value) {
+        it->second->Release();
+        list_.erase(it);
+        return S_OK;
+      }
+    }
+    return S_OK;
+  }
+  void clear() {
+    for (auto& [token, handler] : list_) handler->Release();
+    list_.clear();
+  }
+  [[nodiscard]] std::size_t size() const { return list_.size(); }
+  const Handlers* operator->() const { return this; }
+  template <typename Sender, typename Args>
+  void Invoke(Sender* sender, Args* args) const {
+    std::vector<H*> now;
+    for (const auto& entry : list_) {
+      entry.second->AddRef();
+      now.push_back(entry.second);
+    }
+    for (H* handler : now) {
+      handler->Invoke(sender, args);
+      handler->Release();
+    }
+  }
+  template <typename Sender>
+  void Invoke(Sender* sender, std::nullptr_t) const {
+    Invoke(sender, static_cast<IUnknown*>(nullptr));
+  }
+  friend bool operator==(const Handlers& h, std::nullptr_t) { return h.list_.empty(); }
+  friend bool operator!=(const Handlers& h, std::nullptr_t) { return !h.list_.empty(); }
+
+ private:
+  std::vector<std::pair<std::int64_t, H*>> list_;
+  std::int64_t next_ = 0;
+};
+
+// The profile folder the program gave the runtime (its user data folder).
+std::string& profile_folder() {
+  static std::string folder;
+  return folder;
+}
+
+// "scheme://host[:port]" of an address.
+std::string origin_of(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const auto end = url.find('/', scheme + 3);
+  return end == std::string::npos ? url : url.substr(0, end);
+}
+
+// The permission answers the runtime keeps in the profile (as its own does, across runs): lines of
+// "<origin> <kind> <state>" in a file of the profile folder.
+std::string saved_permissions_path() {
+  return profile_folder() + "\\FakeWebView2 permissions.txt";
+}
+int saved_permission(const std::string& origin, int kind) {
+  std::ifstream file(widen(saved_permissions_path()).c_str());
+  int state = -1;
+  std::string o;
+  int k = 0;
+  int st = 0;
+  while (file >> o >> k >> st) {
+    if (o == origin && k == kind) state = st;
+  }
+  return state;
+}
+void save_permission(const std::string& origin, int kind, int state) {
+  CreateDirectoryW(widen(profile_folder()).c_str(), nullptr);
+  std::ofstream file(widen(saved_permissions_path()).c_str(), std::ios::app);
+  file << origin << " " << kind << " " << state << "\n";
+}
+
 // A JSON string literal of `text`.
 std::string quote(const std::string& text) {
   std::string out = "\"";
@@ -205,11 +342,14 @@ bool has_later_interfaces() {
 
 class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
  public:
-  FakeSettings() = default;
+  // `error_page`: whether the view shows the engine's error page (TRUE unless turned off).
+  FakeSettings(std::shared_ptr<bool> error_page, std::shared_ptr<bool> devtools)
+      : error_page_(std::move(error_page)), devtools_(std::move(devtools)) {}
   // The later settings (up to the drag regions as caption) as a runtime of 2024 on has them; an
   // older runtime's (FAKE_WEBVIEW2_INTERFACES=base) has none.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, kIidSettings4) || IsEqualIID(iid, kIidSettings9)) {
+    if (IsEqualIID(iid, kIidSettings3) || IsEqualIID(iid, kIidSettings4) || IsEqualIID(iid, kIidSettings6) ||
+        IsEqualIID(iid, kIidSettings8) || IsEqualIID(iid, kIidSettings9)) {
       if (!has_later_interfaces()) {
         *out = nullptr;
         return E_NOINTERFACE;
@@ -224,6 +364,18 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
     return note("IsNonClientRegionSupportEnabled", v);
   }
   HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL v) override { return note("IsScriptEnabled", v); }
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL v) override {
+    return note("AreBrowserAcceleratorKeysEnabled", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL v) override {
+    return note("IsGeneralAutofillEnabled", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL v) override {
+    return note("IsSwipeNavigationEnabled", v);
+  }
+  HRESULT STDMETHODCALLTYPE put_IsReputationCheckingRequired(BOOL v) override {
+    return note("IsReputationCheckingRequired", v);
+  }
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL v) override {
     return note("IsWebMessageEnabled", v);
   }
@@ -231,15 +383,21 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
     return note("AreHostObjectsAllowed", v);
   }
   HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL v) override { return note("IsStatusBarEnabled", v); }
-  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL v) override { return note("AreDevToolsEnabled", v); }
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL v) override {
+    *devtools_ = v != FALSE;
+    return note("AreDevToolsEnabled", v);
+  }
   HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL v) override {
     return note("IsZoomControlEnabled", v);
   }
   HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL v) override {
+    *error_page_ = v != FALSE;
     return note("IsBuiltInErrorPageEnabled", v);
   }
 
  private:
+  std::shared_ptr<bool> error_page_;
+  std::shared_ptr<bool> devtools_;
   static HRESULT note(const char* name, BOOL v) {
     log(std::string("setting ") + name + " " + (v ? "1" : "0"));
     return S_OK;
@@ -468,12 +626,20 @@ class FakeFrameInfo final : public ComObject<StubFrameInfo<>, kIidFrameInfo> {
 
 class FakeWebView;
 void handed_over(const std::string& uri, ICoreWebView2* view);
+// Why the runtime refuses `view` as the new window of a request from `opener`'s page, or nothing.
+std::string refusal(ICoreWebView2* view, const FakeWebView* opener);
 
 class FakeNewWindowArgs final
     : public ComObject<StubNewWindowRequestedEventArgs3<>, kIidNewWindowRequestedEventArgs3> {
  public:
-  FakeNewWindowArgs(std::string uri, bool user, UINT32 width, UINT32 height, std::string frame)
-      : uri_(std::move(uri)), user_(user), width_(width), height_(height), frame_(std::move(frame)) {}
+  FakeNewWindowArgs(std::string uri, bool user, UINT32 width, UINT32 height, std::string frame,
+                    const FakeWebView* opener)
+      : uri_(std::move(uri)),
+        user_(user),
+        width_(width),
+        height_(height),
+        frame_(std::move(frame)),
+        opener_(opener) {}
   // The later interfaces only when the request tells its frame (as a newer engine's does).
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (frame_.empty() && (IsEqualIID(iid, kIidNewWindowRequestedEventArgs3) ||
@@ -503,7 +669,15 @@ class FakeNewWindowArgs final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override;
+  // As the runtime's: the view must be of the opener's environment (and so its profile), and must
+  // not have navigated yet. FAKE_WEBVIEW2_FAIL=new-window:<n> refuses the first n all the same.
   HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* view) override {
+    std::string why = view == nullptr ? "no view" : refusal(view, opener_);
+    if (why.empty() && fails("new-window")) why = "refused by the runtime";
+    if (!why.empty()) {
+      log("new_window " + uri_ + " refused: " + why);
+      return E_INVALIDARG;
+    }
     handed_over(uri_, view);
     return S_OK;
   }
@@ -513,18 +687,22 @@ class FakeNewWindowArgs final
   BOOL user_;
   UINT32 width_, height_;
   std::string frame_;
+  const FakeWebView* opener_;
 };
 
 class FakeDeferral final : public ComObject<StubDeferral<>, kIidArgs> {
  public:
-  explicit FakeDeferral(std::string what) : what_(std::move(what)) {}
+  explicit FakeDeferral(std::string what, std::function<void()> done = {})
+      : what_(std::move(what)), done_(std::move(done)) {}
   HRESULT STDMETHODCALLTYPE Complete() override {
     log("deferral complete " + what_);
+    if (done_) std::exchange(done_, {})();
     return S_OK;
   }
 
  private:
   std::string what_;
+  std::function<void()> done_;
 };
 
 HRESULT STDMETHODCALLTYPE FakeNewWindowArgs::GetDeferral(ICoreWebView2Deferral** out) {
@@ -533,24 +711,54 @@ HRESULT STDMETHODCALLTYPE FakeNewWindowArgs::GetDeferral(ICoreWebView2Deferral**
   return S_OK;
 }
 
-class FakePermissionArgs final : public ComObject<StubPermissionRequestedEventArgs<>, kIidArgs> {
+// A permission request. As the runtime's: the answer is kept in the profile (SavesInProfile is
+// TRUE unless the program sets it FALSE), read when the event has completed (at once, or when its
+// deferral completes); a kept answer is given by the runtime itself next time, without the event.
+class FakePermissionArgs final
+    : public ComObject<StubPermissionRequestedEventArgs3<>, kIidPermissionRequestedEventArgs3> {
  public:
   FakePermissionArgs(std::string uri, int kind) : uri_(std::move(uri)), kind_(kind) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_PermissionKind(PermissionKind* kind) override { return *kind = kind_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_State(PermissionState* state) override { return *state = state_, S_OK; }
   HRESULT STDMETHODCALLTYPE put_State(PermissionState state) override {
     log("permission " + uri_ + " " + std::to_string(kind_) + " state " + std::to_string(state));
+    state_ = state;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* saves) override { return *saves = saves_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL saves) override {
+    log("permission " + uri_ + " " + std::to_string(kind_) + " saves in profile " + (saves ? "1" : "0"));
+    saves_ = saves;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
     log("permission deferred " + uri_);
-    *out = new FakeDeferral("permission");
+    deferred_ = true;
+    AddRef();
+    *out = new FakeDeferral("permission", [this] {
+      finish();
+      Release();
+    });
     return S_OK;
+  }
+  // The event has returned: unless a deferral holds it, the answer stands now.
+  void returned() {
+    if (!deferred_) finish();
   }
 
  private:
+  void finish() {
+    if (state_ == kPermissionDefault || !saves_) return;
+    save_permission(origin_of(uri_), kind_, state_);
+    log("permission " + uri_ + " " + std::to_string(kind_) + " state " + std::to_string(state_) +
+        " kept in the profile");
+  }
   std::string uri_;
   int kind_;
+  PermissionState state_ = kPermissionDefault;
+  BOOL saves_ = TRUE;
+  bool deferred_ = false;
 };
 
 class FakeProcessFailedArgs final : public ComObject<StubProcessFailedEventArgs<>, kIidArgs> {
@@ -657,6 +865,237 @@ class FakeNotificationArgs final : public ComObject<StubNotificationReceivedEven
 
 std::vector<ComPtr<FakeNotification>> g_notifications;  // every one the page made, the n-th at n-1
 
+// The context menu's items, as the engine's: a name (English, lower camel case; "other" for a
+// separator, "custom" for the program's own), a label, a kind and a command id; the program's own
+// items tell it when chosen (CustomItemSelected).
+class FakeMenuItem final : public ComObject<StubContextMenuItem<>, kIidArgs> {
+ public:
+  FakeMenuItem(std::string name, std::wstring label, ContextMenuItemKind kind, INT32 id)
+      : name_(std::move(name)), label_(std::move(label)), kind_(kind), id_(id) {}
+  ~FakeMenuItem() override { chosen_.clear(); }
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* out) override { return *out = co_string(widen(name_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* out) override { return *out = co_string(label_), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_CommandId(INT32* id) override { return *id = id_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Kind(ContextMenuItemKind* kind) override { return *kind = kind_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Children(ICoreWebView2ContextMenuItemCollection** out) override {
+    *out = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_CustomItemSelected(ICoreWebView2CustomItemSelectedEventHandler* h,
+                                                   EventToken* token) override {
+    return chosen_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_CustomItemSelected(EventToken token) override { return chosen_.remove(token); }
+  // "name" for the engine's items, "custom:<label>" for the program's.
+  [[nodiscard]] std::string shown() const { return name_ == "custom" ? "custom:" + narrow(label_.c_str()) : name_; }
+  void choose() { chosen_->Invoke(this, nullptr); }
+
+ private:
+  std::string name_;
+  std::wstring label_;
+  ContextMenuItemKind kind_;
+  INT32 id_;
+  Handlers<ICoreWebView2CustomItemSelectedEventHandler> chosen_;
+};
+
+class FakeMenuItems final : public ComObject<StubContextMenuItemCollection<>, kIidArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) override {
+    return *count = static_cast<UINT32>(items_.size()), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, ICoreWebView2ContextMenuItem** out) override {
+    if (index >= items_.size()) return E_INVALIDARG;
+    items_[index]->AddRef();
+    *out = items_[index].get();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 index) override {
+    if (index >= items_.size()) return E_INVALIDARG;
+    items_.erase(items_.begin() + index);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE InsertValueAtIndex(UINT32 index, ICoreWebView2ContextMenuItem* item) override {
+    if (index > items_.size() || item == nullptr) return E_INVALIDARG;
+    item->AddRef();
+    items_.insert(items_.begin() + index, ComPtr<FakeMenuItem>(static_cast<FakeMenuItem*>(item)));
+    return S_OK;
+  }
+  std::vector<ComPtr<FakeMenuItem>> items_;
+};
+
+class FakeMenuTarget final : public ComObject<StubContextMenuTarget<>, kIidArgs> {
+ public:
+  explicit FakeMenuTarget(std::string link) : link_(std::move(link)) {}
+  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* has) override { return *has = !link_.empty(), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_LinkUri(LPWSTR* out) override {
+    *out = link_.empty() ? nullptr : co_string(widen(link_));
+    return S_OK;
+  }
+
+ private:
+  std::string link_;
+};
+
+class FakeMenuArgs final : public ComObject<StubContextMenuRequestedEventArgs<>, kIidArgs> {
+ public:
+  FakeMenuArgs(FakeMenuItems* items, std::string link) : items_(items), target_(new FakeMenuTarget(std::move(link))) {
+    items_->AddRef();
+  }
+  ~FakeMenuArgs() override {
+    items_->Release();
+    target_->Release();
+  }
+  HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** out) override {
+    items_->AddRef();
+    *out = items_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** out) override {
+    target_->AddRef();
+    *out = target_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+  BOOL handled_ = FALSE;
+
+ private:
+  FakeMenuItems* items_;
+  FakeMenuTarget* target_;
+};
+
+INT32 g_next_command = 50000;  // the command ids of the program's own items
+
+// A download, as the engine's operation: its address, size and progress; the program may stop it.
+class FakeDownload final : public ComObject<StubDownloadOperation<>, kIidArgs> {
+ public:
+  FakeDownload(std::string uri, INT64 total) : uri_(std::move(uri)), total_(total) {}
+  ~FakeDownload() override { progress_.clear(); }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* total) override { return *total = total_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* received) override { return *received = received_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* out) override { return *out = co_string(path_), S_OK; }
+  HRESULT STDMETHODCALLTYPE Cancel() override {
+    log("download " + uri_ + " stopped by the program");
+    stopped_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* h,
+                                                     EventToken* token) override {
+    return progress_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventToken token) override {
+    return progress_.remove(token);
+  }
+  void receive(INT64 bytes) {
+    if (stopped_) return;
+    received_ += bytes;
+    progress_->Invoke(this, nullptr);
+  }
+  std::string uri_;
+  std::wstring path_;
+
+ private:
+  INT64 total_;
+  INT64 received_ = 0;
+  bool stopped_ = false;
+  Handlers<ICoreWebView2BytesReceivedChangedEventHandler> progress_;
+};
+
+// The engine's event for a download that has begun. As the runtime's: the program's Cancel,
+// Handled and ResultFilePath are read when the event completes (at once, or when its deferral
+// does); the file is then written (an empty one here) where the path says, and the runtime's
+// flyout shows unless Handled.
+class FakeDownloadArgs final : public ComObject<StubDownloadStartingEventArgs<>, kIidArgs> {
+ public:
+  FakeDownloadArgs(FakeDownload* download, std::wstring path, int corner)
+      : download_(download), path_(std::move(path)), corner_(corner) {
+    download_->AddRef();
+  }
+  ~FakeDownloadArgs() override { download_->Release(); }
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** out) override {
+    download_->AddRef();
+    *out = download_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override { return *cancel = cancel_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override { return cancel_ = cancel, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* out) override { return *out = co_string(path_), S_OK; }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override {
+    path_ = path != nullptr ? path : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
+    log("download " + download_->uri_ + " deferred");
+    deferred_ = true;
+    AddRef();
+    *out = new FakeDeferral("download", [this] {
+      finish();
+      Release();
+    });
+    return S_OK;
+  }
+  void returned() {
+    if (!deferred_) finish();
+  }
+
+ private:
+  void finish() {
+    const std::string what = "download " + download_->uri_;
+    if (cancel_) {
+      log(what + " cancelled, nothing saved");
+      return;
+    }
+    download_->path_ = path_;
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const auto slash = path_.find_last_of(L"\\/");
+    log(what + " saved as " + narrow((slash == std::wstring::npos ? path_ : path_.substr(slash + 1)).c_str()) +
+        " flyout " +
+        (handled_       ? std::string("hidden")
+         : corner_ == 3 ? std::string("bottom right")
+         : corner_ == 1 ? std::string("top right, over the window controls")
+                        : "corner " + std::to_string(corner_)));
+  }
+  FakeDownload* download_;
+  std::wstring path_;
+  int corner_;
+  BOOL cancel_ = FALSE;
+  BOOL handled_ = FALSE;
+  bool deferred_ = false;
+};
+
+// Where the runtime saves by default: the user's download folder, which is a folder of the profile
+// here (Wine links the user's own folders to the home folder outside the prefix).
+std::wstring downloads_folder() {
+  CreateDirectoryW(widen(profile_folder()).c_str(), nullptr);
+  std::wstring folder = widen(profile_folder()) + L"\\FakeWebView2 Downloads";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+// The engine's default items for what was right-clicked, in its order (as hosts have seen them).
+std::vector<std::string> default_menu(const std::string& target, bool devtools) {
+  std::vector<std::string> names;
+  if (target == "page") {
+    names = {"back", "forward", "reload", "|", "saveAs", "print", "|", "share", "|", "webSelect", "webCapture"};
+  } else if (target == "link") {
+    names = {"openLinkInNewWindow", "|", "saveLinkAs", "copyLinkToClipboard", "|", "share", "|", "webCapture"};
+  } else if (target == "image") {
+    names = {"saveImageAs", "copyImage", "copyImageLocation", "|", "share", "|", "webSelect", "webCapture"};
+  } else if (target == "editable") {
+    names = {"spellCheck", "spellCheck", "|", "undo", "redo", "|", "cut", "copy", "paste", "pasteAndMatchStyle",
+             "selectAll", "|", "emoji", "|", "print"};
+  }
+  if (devtools) {
+    names.push_back("|");
+    names.push_back("inspectElement");
+  }
+  return names;
+}
+
 int g_parts_played = 0;    // scenario parts played so far, one per web view
 bool g_restoring = false;  // the scenario's restore step is restoring the activated, minimised frame
 std::vector<FakeWebView*> g_popups;  // the web views handed over for new windows, the last one last
@@ -664,8 +1103,34 @@ std::string g_bounds;  // the web view's last bounds, as "top,height" in the par
 
 class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
  public:
-  explicit FakeWebView(HWND parent) : parent_(parent) {}
+  FakeWebView(HWND parent, const void* environment) : parent_(parent), environment_(environment) {}
+  // The controller's accelerator keys, while it lives: whether a handler took the key.
+  std::function<bool(KeyEventKind, UINT)> press_key;
+  // Tab past the page's last control: whether the controller's MoveFocusRequested handlers took it.
+  std::function<bool(MoveFocusReason)> tab_out;
+  [[nodiscard]] const void* environment() const { return environment_; }
+  // Whether the view has begun a navigation of its own (a new window's view must not have).
+  [[nodiscard]] bool navigated() const { return last_id_ != 0 || navigations_ != 0; }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidWebView4) || IsEqualIID(iid, kIidWebView9)) {
+      if (!has_later_interfaces()) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = IsEqualIID(iid, kIidWebView4) ? static_cast<void*>(static_cast<ICoreWebView2_4*>(this))
+                                           : static_cast<void*>(static_cast<ICoreWebView2_9*>(this));
+      AddRef();
+      return S_OK;
+    }
+    if (IsEqualIID(iid, kIidWebView11)) {
+      if (!has_later_interfaces()) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = static_cast<ICoreWebView2_11*>(this);
+      AddRef();
+      return S_OK;
+    }
     const bool v19 = IsEqualIID(iid, kIidWebView19);
     if (v19 || IsEqualIID(iid, kIidWebView24)) {
       if (!has_later_interfaces()) {
@@ -682,7 +1147,28 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* h,
                                                      EventToken* token) override {
     log("notification handler");
-    return keep(notified_, h, token);
+    return notified_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
+                                                 EventToken* token) override {
+    return downloads_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken token) override { return downloads_.remove(token); }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(std::int32_t corner) override {
+    log("download flyout corner " + std::to_string(corner));
+    flyout_corner_ = corner;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT margin) override {
+    log("download flyout margin " + std::to_string(margin.x) + "," + std::to_string(margin.y));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* h,
+                                                     EventToken* token) override {
+    return menu_requested_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventToken token) override {
+    return menu_requested_.remove(token);
   }
   HRESULT STDMETHODCALLTYPE put_MemoryUsageTargetLevel(MemoryUsageTargetLevel level) override {
     log("memory target " + (level == kMemoryUsageTargetLow      ? std::string("low")
@@ -709,6 +1195,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   }
   // A new-window request of this view's page, as the scenario's step describes it.
   void request_window(const std::vector<std::string>& step) {
+    if (step.size() >= 2) last_requested_ = step[1];
     if (popup_ == nullptr || step.size() < 2) return;
     UINT32 width = 0;
     UINT32 height = 0;
@@ -717,7 +1204,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       height = static_cast<UINT32>(std::stoul(step[3].substr(step[3].find('x') + 1)));
     }
     auto* args = new FakeNewWindowArgs(step[1], step.size() < 3 || step[2] == "1", width, height,
-                                       step.size() > 4 ? step[4] : "");
+                                       step.size() > 4 ? step[4] : "", this);
     popup_->Invoke(this, args);
     args->Release();
   }
@@ -737,29 +1224,26 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   }
 
   void release_handlers() {
-    for (IUnknown* h : {static_cast<IUnknown*>(message_), static_cast<IUnknown*>(popup_),
-                        static_cast<IUnknown*>(permission_), static_cast<IUnknown*>(failed_),
-                        static_cast<IUnknown*>(starting_), static_cast<IUnknown*>(frame_starting_),
-                        static_cast<IUnknown*>(completed_), static_cast<IUnknown*>(title_changed_),
-                        static_cast<IUnknown*>(loading_), static_cast<IUnknown*>(resources_),
-                        static_cast<IUnknown*>(close_requested_), static_cast<IUnknown*>(notified_)}) {
-      if (h != nullptr) h->Release();
-    }
-    close_requested_ = nullptr;
-    starting_ = nullptr;
-    frame_starting_ = nullptr;
-    completed_ = nullptr;
-    title_changed_ = nullptr;
-    loading_ = nullptr;
-    resources_ = nullptr;
-    message_ = nullptr;
-    popup_ = nullptr;
-    permission_ = nullptr;
-    failed_ = nullptr;
+    message_.clear();
+    popup_.clear();
+    permission_.clear();
+    failed_.clear();
+    starting_.clear();
+    frame_starting_.clear();
+    completed_.clear();
+    title_changed_.clear();
+    loading_.clear();
+    resources_.clear();
+    close_requested_.clear();
+    notified_.clear();
+    menu_requested_.clear();
+    shown_menu_.clear();
+    downloads_.clear();
+    last_download_ = {};
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
-    *out = new FakeSettings();
+    *out = new FakeSettings(error_page_, devtools_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
@@ -804,10 +1288,10 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     return *out = co_string(widen(title_)), S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* h, EventToken* token) override {
-    return keep(loading_, static_cast<ICoreWebView2ContentLoadingEventHandler*>(h), token);
+    return loading_.add(static_cast<ICoreWebView2ContentLoadingEventHandler*>(h), token);
   }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(IUnknown* h, EventToken* token) override {
-    return keep(resources_, static_cast<ICoreWebView2WebResourceRequestedEventHandler*>(h), token);
+    return resources_.add(static_cast<ICoreWebView2WebResourceRequestedEventHandler*>(h), token);
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, std::int32_t context) override {
     filter_ = narrow(uri);
@@ -816,11 +1300,11 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_NavigationCompleted(IUnknown* h, EventToken* token) override {
-    return keep(completed_, static_cast<ICoreWebView2NavigationCompletedEventHandler*>(h), token);
+    return completed_.add(static_cast<ICoreWebView2NavigationCompletedEventHandler*>(h), token);
   }
   HRESULT STDMETHODCALLTYPE add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* h,
                                                      EventToken* token) override {
-    return keep(title_changed_, h, token);
+    return title_changed_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
@@ -854,45 +1338,58 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
+    // As the engine's: the document is loaded anew (a new document commits).
     log("reload");
+    start_navigation(source_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                    EventToken* token) override {
-    return keep(message_, h, token);
+    return message_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                    EventToken* token) override {
-    return keep(starting_, h, token);
+    return starting_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                         EventToken* token) override {
-    return keep(frame_starting_, h, token);
+    return frame_starting_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                    EventToken* token) override {
-    return keep(popup_, h, token);
+    return popup_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* h,
                                                     EventToken* token) override {
-    return keep(permission_, h, token);
+    return permission_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventToken* token) override {
-    return keep(failed_, h, token);
+    return failed_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* h, EventToken* token) override {
-    return keep(close_requested_, static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(h), token);
+    return close_requested_.add(static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(h), token);
   }
 
  private:
-  template <typename H>
-  static HRESULT keep(H*& slot, H* handler, EventToken* token) {
-    handler->AddRef();
-    if (slot != nullptr) slot->Release();
-    slot = handler;
-    token->value = 1;
-    return S_OK;
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override {
+    return completed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventToken token) override {
+    return loading_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) override {
+    return starting_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) override {
+    return permission_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override { return failed_.remove(token); }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) override {
+    return message_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) override {
+    return popup_.remove(token);
   }
 
   // A top-level navigation goes as the engine's do: NavigationStarting soon after the call; then,
@@ -970,7 +1467,9 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
 
   void commit(UINT64 id, const std::string& url, bool error_page = false) {
     source_ = url;
-    log((error_page ? "commit error page " : "commit ") + url);
+    error_document_ = error_page;
+    log((error_page ? (*error_page_ ? "commit error page " : "commit error page (blank) ") : "commit ") +
+        url);
     if (loading_ == nullptr) return;
     auto* args = new FakeContentLoadingArgs(id, error_page);
     loading_->Invoke(this, args);
@@ -981,6 +1480,19 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     if (completed_ == nullptr) return;
     auto* args = new FakeCompletedArgs(success, status, http, id);
     completed_->Invoke(this, args);
+    args->Release();
+  }
+
+  // A download of `uri` begins, to be saved as `name` in the user's download folder unless the
+  // program says otherwise; `total` bytes (-1: not told).
+  void begin_download(const std::string& uri, const std::string& name, INT64 total) {
+    auto* download = new FakeDownload(uri, total);
+    last_download_ = ComPtr<FakeDownload>(download);
+    download->AddRef();
+    auto* args = new FakeDownloadArgs(download, downloads_folder() + L"\\" + widen(name), flyout_corner_);
+    log("download " + uri + " begins");
+    downloads_->Invoke(this, args);
+    args->returned();
     args->Release();
   }
 
@@ -1114,9 +1626,107 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
             (FindWindowExW(strip, nullptr, L"BUTTON", nullptr) != nullptr ? "1" : "0"));
       }
     } else if (what == "permission" && permission_ != nullptr) {
-      auto* args = new FakePermissionArgs(step[1], std::stoi(step[2]));
+      const int kind = std::stoi(step[2]);
+      if (const int kept = saved_permission(origin_of(step[1]), kind); kept >= 0) {
+        log("permission " + step[1] + " " + step[2] + " state " + std::to_string(kept) + " from the profile");
+        return;
+      }
+      auto* args = new FakePermissionArgs(step[1], kind);
       permission_->Invoke(this, args);
+      args->returned();
       args->Release();
+    } else if (what == "answer" && step.size() >= 2) {
+      // The user answers the program's question (a message box titled "Permission").
+      const std::wstring title = step.size() > 2 ? widen(step[2]) : L"Permission";
+      HWND question = FindWindowW(L"#32770", title.c_str());
+      log("answer " + step[1] + (question != nullptr ? "" : " (no question open)"));
+      if (question != nullptr) PostMessageW(question, WM_COMMAND, step[1] == "yes" ? IDYES : IDNO, 0);
+    } else if (what == "document") {
+      // What the window shows now: a document, or an error page (blank without the engine's own).
+      log("document " + source_ +
+          (!error_document_ ? std::string(" page")
+           : *error_page_   ? std::string(" error page")
+                            : std::string(" blank")));
+    } else if (what == "tab_out") {
+      // Tab in the page's last control: the engine asks the program to move the focus on.
+      const bool taken = tab_out && tab_out(kMoveFocusNext);
+      wchar_t name[64] = {};
+      GetClassNameW(GetFocus(), name, 64);
+      log(std::string("tab out ") + (taken ? "handled" : "not handled") + ", focus " + narrow(name));
+    } else if (what == "tab_key") {
+      // Tab pressed where the keyboard focus is now (one of the program's windows).
+      wchar_t name[64] = {};
+      GetClassNameW(GetFocus(), name, 64);
+      log("tab key on " + narrow(name));
+      PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    } else if (what == "key" && step.size() == 2) {
+      // A key the engine tells the controller of (a browser key, say), with the focus in the page:
+      // its virtual-key code.
+      const bool taken = press_key && press_key(kKeyDown, static_cast<UINT>(std::stoul(step[1])));
+      log("key " + step[1] + (taken ? " handled by the program" : " left to the engine"));
+    } else if ((what == "download_link" || what == "download_frame") && step.size() >= 4) {
+      // A navigation (of the top frame, or a frame's) that becomes a download of <name>: its start
+      // (with the user's gesture or not), for the top frame its end (aborted, as for a download),
+      // then the download's event.
+      const bool user = step[3] == "1";
+      bool cancelled = false;
+      if (what == "download_link") {
+        const UINT64 nav = ++last_id_;
+        auto* args = new FakeNavigationArgs("navigation", step[1], user, false, nav);
+        starting_->Invoke(this, args);
+        cancelled = args->cancelled();
+        args->Release();
+        if (!cancelled) complete(nav, false, kWebErrorConnectionAborted, 0);
+      } else {
+        auto* args = new FakeNavigationArgs("frame_navigation", step[1], user, false);
+        frame_starting_->Invoke(this, args);
+        cancelled = args->cancelled();
+        args->Release();
+      }
+      if (!cancelled) begin_download(step[1], step[2], step.size() > 4 ? std::stoll(step[4]) : -1);
+    } else if (what == "download_blob" && step.size() >= 3) {
+      // A download with no navigation before it (a blob: or <a download> save).
+      begin_download(step[1], step[2], -1);
+    } else if (what == "download_receive" && step.size() == 2 && last_download_) {
+      last_download_->receive(std::stoll(step[1]));
+    } else if (what == "context_menu" && step.size() >= 2) {
+      // A right-click on the page (page, link <URI>, image, editable): the engine's default items,
+      // which the program's handlers may edit; then the menu as the engine would show it.
+      auto* items = new FakeMenuItems();
+      for (const std::string& name : default_menu(step[1], *devtools_)) {
+        const bool separator = name == "|";
+        items->items_.emplace_back(new FakeMenuItem(separator ? "other" : name, widen(name),
+                                                    separator ? kContextMenuItemSeparator : kContextMenuItemCommand,
+                                                    static_cast<INT32>(items->items_.size() + 1)));
+      }
+      auto* args = new FakeMenuArgs(items, step.size() > 2 ? step[2] : "");
+      menu_requested_->Invoke(this, args);
+      std::string shown;
+      for (const auto& item : items->items_) shown += (shown.empty() ? "" : ",") + item->shown();
+      if (args->handled_) {
+        log("context menu " + step[1] + ": none (handled by the program)");
+        shown_menu_.clear();
+      } else {
+        log("context menu " + step[1] + ": " + (shown.empty() ? std::string("(empty)") : shown));
+        shown_menu_ = items->items_;
+      }
+      args->Release();
+      items->Release();
+    } else if (what == "context_pick" && step.size() == 2) {
+      // The user picks the shown menu's item of that label (the program's own items tell it).
+      for (const auto& item : shown_menu_) {
+        if (item->shown() == "custom:" + step[1]) {
+          log("context pick " + step[1]);
+          item->choose();
+          return;
+        }
+      }
+      log("context pick " + step[1] + ": no such item");
+    } else if (what == "alt_space") {
+      // Alt+Space with the focus in the page: the engine keeps it (the system menu does not open
+      // by itself) and tells the controller's AcceleratorKeyPressed handlers.
+      const bool taken = press_key && press_key(kSystemKeyDown, VK_SPACE);
+      log(std::string("alt+space ") + (taken ? "handled by the program" : "kept by the engine"));
     } else if (what == "notify" && step.size() == 4) {
       const int number = static_cast<int>(g_notifications.size()) + 1;
       auto* notification = new FakeNotification(number, step[2], step[3]);
@@ -1152,14 +1762,39 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
             (IsIconic(g_main) ? "1" : "0"));
       }
     } else if (what == "crash" && failed_ != nullptr) {
-      auto* args = new FakeProcessFailedArgs(std::stoi(step[1]));
+      const int kind = std::stoi(step[1]);
+      // As the engine's: the main renderer gone, its document is replaced by an error page.
+      if (kind == kRenderProcessExited) error_document_ = true;
+      auto* args = new FakeProcessFailedArgs(kind);
       log("crash " + step[1]);
       failed_->Invoke(this, args);
       args->Release();
+      // A renderer that hangs is told of again and again while it hangs.
+      if (kind == kRenderProcessUnresponsive) {
+        for (UINT later : {600u, 1200u}) {
+          AddRef();
+          defer(
+              [this] {
+                log("crash 2 again");
+                auto* again = new FakeProcessFailedArgs(kRenderProcessUnresponsive);
+                failed_->Invoke(this, again);
+                again->Release();
+                Release();
+              },
+              later);
+        }
+      }
     } else if (what == "fail" && step.size() >= 2) {
       const int http = step.size() > 2 ? std::stoi(step[2]) : 0;
+      const int status = std::stoi(step[1]);
       log("fail " + step[1] + (http != 0 ? " http " + step[2] : ""));
-      if (http != 0) commit(last_id_, source_);  // a response came: its page shows
+      if (http != 0) {
+        commit(last_id_, source_);  // a response came: its page shows
+      } else if (status != kWebErrorConnectionAborted && status != kWebErrorOperationCanceled) {
+        // No response: the engine's error document takes the old one's place (a blank one with the
+        // engine's error page turned off). A download's abort and a cancel leave the document.
+        commit(last_id_, last_url_, true);
+      }
       complete(last_id_, false, std::stoi(step[1]), http);
     } else if (what == "fail_error_page" && step.size() == 2) {
       // As the engine may, with its own error page turned off: an error document commits for the
@@ -1205,6 +1840,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     } else if (what == "question_close" && step.size() == 2 && permission_ != nullptr) {
       auto* args = new FakePermissionArgs(step[1], 1);
       permission_->Invoke(this, args);
+      args->returned();
       args->Release();
       HWND parent = parent_;
       defer([parent] { PostMessageW(parent, WM_CLOSE, 0, 0); }, 400);
@@ -1249,17 +1885,20 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       wchar_t text[256] = {};
       wchar_t button_text[128] = {};
       RECT rect{};
+      bool tabstop = false;
       if (strip != nullptr) {
         GetWindowTextW(strip, text, 256);
-        GetWindowTextW(FindWindowExW(strip, nullptr, L"BUTTON", nullptr), button_text, 128);
+        HWND button = FindWindowExW(strip, nullptr, L"BUTTON", nullptr);
+        GetWindowTextW(button, button_text, 128);
+        tabstop = (GetWindowLongPtrW(button, GWL_STYLE) & WS_TABSTOP) != 0;
         GetWindowRect(strip, &rect);
       }
       log(std::string("strip ") +
           (strip == nullptr         ? "none"
            : IsWindowVisible(strip) ? "shown"
                                     : "hidden") +
-          " text " + narrow(text) + " button " + narrow(button_text) + " height " +
-          std::to_string(rect.bottom - rect.top) + " page " + g_bounds);
+          " text " + narrow(text) + " button " + narrow(button_text) + " tabstop " + (tabstop ? "1" : "0") +
+          " height " + std::to_string(rect.bottom - rect.top) + " page " + g_bounds);
     } else if (what == "set_focus") {
       // The frame is given the keyboard focus (as the system does when its window is activated
       // from the taskbar): the program must pass it on into the page.
@@ -1308,23 +1947,33 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   }
 
   HWND parent_;
+  const void* environment_;
+  std::shared_ptr<bool> error_page_ = std::make_shared<bool>(true);  // the engine's error page is on
+  std::shared_ptr<bool> devtools_ = std::make_shared<bool>(true);    // the developer tools are on
+  bool error_document_ = false;  // the document shown is the engine's error page
+  std::string last_requested_;   // the address of the last new window this view's page asked for
   std::string source_;
   std::string title_;
   std::vector<std::string> scripts_;
   int navigations_ = 0;
   bool played_ = false;
-  ICoreWebView2WebMessageReceivedEventHandler* message_ = nullptr;
-  ICoreWebView2NewWindowRequestedEventHandler* popup_ = nullptr;
-  ICoreWebView2PermissionRequestedEventHandler* permission_ = nullptr;
-  ICoreWebView2ProcessFailedEventHandler* failed_ = nullptr;
-  ICoreWebView2NavigationStartingEventHandler* starting_ = nullptr;
-  ICoreWebView2NavigationStartingEventHandler* frame_starting_ = nullptr;
-  ICoreWebView2NavigationCompletedEventHandler* completed_ = nullptr;
-  ICoreWebView2DocumentTitleChangedEventHandler* title_changed_ = nullptr;
-  ICoreWebView2ContentLoadingEventHandler* loading_ = nullptr;
-  ICoreWebView2WebResourceRequestedEventHandler* resources_ = nullptr;
-  ICoreWebView2WindowCloseRequestedEventHandler* close_requested_ = nullptr;
-  ICoreWebView2NotificationReceivedEventHandler* notified_ = nullptr;
+  Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_;
+  Handlers<ICoreWebView2NewWindowRequestedEventHandler> popup_;
+  Handlers<ICoreWebView2PermissionRequestedEventHandler> permission_;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> failed_;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> starting_;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> frame_starting_;
+  Handlers<ICoreWebView2NavigationCompletedEventHandler> completed_;
+  Handlers<ICoreWebView2DocumentTitleChangedEventHandler> title_changed_;
+  Handlers<ICoreWebView2ContentLoadingEventHandler> loading_;
+  Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
+  Handlers<ICoreWebView2WindowCloseRequestedEventHandler> close_requested_;
+  Handlers<ICoreWebView2NotificationReceivedEventHandler> notified_;
+  Handlers<ICoreWebView2ContextMenuRequestedEventHandler> menu_requested_;
+  Handlers<ICoreWebView2DownloadStartingEventHandler> downloads_;
+  int flyout_corner_ = 1;               // top right, the runtime's default
+  ComPtr<FakeDownload> last_download_;  // the last download that began
+  std::vector<ComPtr<FakeMenuItem>> shown_menu_;  // the last context menu the engine showed
   std::string filter_;    // the program's resource filter, without its final "*"
   UINT64 last_id_ = 0;    // the last top-level navigation's id
   std::string last_url_;  // and its address
@@ -1344,6 +1993,11 @@ LRESULT CALLBACK frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   if (g_restoring && message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0 &&
       !IsIconic(hwnd)) {
     log("activated again while restored: not passed on");
+    return 0;
+  }
+  // The system menu opened from the keyboard (Alt+Space): logged, and no menu loop starts.
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_KEYMENU) {
+    log(std::string("system menu by keyboard") + (lparam == ' ' ? "" : " (not Alt+Space)"));
     return 0;
   }
   if (message == WM_NCLBUTTONDOWN) {
@@ -1388,6 +2042,13 @@ void handed_over(const std::string& uri, ICoreWebView2* view) {
   static_cast<FakeWebView*>(view)->handed_over(uri);
 }
 
+std::string refusal(ICoreWebView2* view, const FakeWebView* opener) {
+  const auto* given = static_cast<const FakeWebView*>(view);
+  if (opener != nullptr && given->environment() != opener->environment()) return "another environment";
+  if (given->navigated()) return "the view has navigated";
+  return {};
+}
+
 class FakeController final : public ComObject<StubController2<>, kIidController2> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -1405,11 +2066,17 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     log(text);
     return S_OK;
   }
-  explicit FakeController(HWND parent)
-      : parent_(parent), view_(new FakeWebView(parent)), engine_(make_engine_window(parent)) {
+  FakeController(HWND parent, const void* environment)
+      : parent_(parent), view_(new FakeWebView(parent, environment)), engine_(make_engine_window(parent)) {
     if (g_main == nullptr) g_main = parent;
+    view_->press_key = [this](KeyEventKind kind, UINT key) { return press_key(kind, key); };
+    view_->tab_out = [this](MoveFocusReason reason) { return move_focus_requested(reason); };
   }
   ~FakeController() override {
+    keys_.clear();
+    focus_requests_.clear();
+    if (view_ != nullptr) view_->press_key = nullptr;
+    if (view_ != nullptr) view_->tab_out = nullptr;
     if (view_ != nullptr) view_->Release();
     if (engine_ != nullptr) DestroyWindow(engine_);
   }
@@ -1428,10 +2095,15 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     return S_OK;
   }
   // As the engine's: the focus cannot go into a window that is minimised (its SetFocus fails).
-  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override {
+  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) override {
     if (IsIconic(parent_)) {
       log("focus refused: minimised");
       return E_INVALIDARG;
+    }
+    if (reason != kMoveFocusProgrammatic) {  // into the page's first or last control
+      log(reason == kMoveFocusNext ? "focus first control" : "focus last control");
+      if (engine_ != nullptr) SetFocus(engine_);
+      return S_OK;
     }
     log("focus");
     return S_OK;
@@ -1449,16 +2121,86 @@ class FakeController final : public ComObject<StubController2<>, kIidController2
     *out = view_;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* h,
+                                                      EventToken* token) override {
+    return keys_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) override {
+    return keys_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* h,
+                                                   EventToken* token) override {
+    return focus_requests_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken token) override {
+    return focus_requests_.remove(token);
+  }
 
  private:
+  class KeyArgs final : public ComObject<StubAcceleratorKeyPressedEventArgs<>, kIidArgs> {
+   public:
+    KeyArgs(KeyEventKind kind, UINT key) : kind_(kind), key_(key) {}
+    HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* kind) override { return *kind = kind_, S_OK; }
+    HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override { return *key = key_, S_OK; }
+    HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override {
+      return *lparam = kind_ == kSystemKeyDown ? (1 << 29) | 1 : 1, S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+    BOOL handled_ = FALSE;
+
+   private:
+    KeyEventKind kind_;
+    UINT key_;
+  };
+  bool press_key(KeyEventKind kind, UINT key) {
+    auto* args = new KeyArgs(kind, key);
+    keys_->Invoke(this, args);
+    const bool handled = args->handled_ != FALSE;
+    args->Release();
+    return handled;
+  }
+  class FocusArgs final : public ComObject<StubMoveFocusRequestedEventArgs<>, kIidArgs> {
+   public:
+    explicit FocusArgs(MoveFocusReason reason) : reason_(reason) {}
+    HRESULT STDMETHODCALLTYPE get_Reason(MoveFocusReason* reason) override { return *reason = reason_, S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { return *handled = handled_, S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { return handled_ = handled, S_OK; }
+    BOOL handled_ = FALSE;
+
+   private:
+    MoveFocusReason reason_;
+  };
+  bool move_focus_requested(MoveFocusReason reason) {
+    auto* args = new FocusArgs(reason);
+    focus_requests_->Invoke(this, args);
+    const bool handled = args->handled_ != FALSE;
+    args->Release();
+    return handled;
+  }
+  Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
+  Handlers<ICoreWebView2MoveFocusRequestedEventHandler> focus_requests_;
   HWND parent_;
   FakeWebView* view_;
   HWND engine_ = nullptr;
 };
 
-class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironment> {
+class FakeEnvironment final : public ComObject<StubEnvironment9<>, kIidEnvironment> {
  public:
   FakeEnvironment() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, kIidEnvironment9) && has_later_interfaces()) {
+      *out = static_cast<ICoreWebView2Environment9*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+  }
+  HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR label, IStream*, ContextMenuItemKind kind,
+                                                  ICoreWebView2ContextMenuItem** out) override {
+    *out = new FakeMenuItem("custom", label != nullptr ? label : L"", kind, g_next_command++);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR, LPCWSTR headers,
                                                       IUnknown** response) override {
     *response = new FakeResponse(content, status, headers);
@@ -1467,6 +2209,7 @@ class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironmen
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     log("create controller");
+    if (fails("controller-call")) return E_FAIL;  // refused at once: the handler is never called
     // What the frame shows where no web view covers it yet: its background, as it erases it.
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -1486,13 +2229,14 @@ class FakeEnvironment final : public ComObject<StubEnvironment<>, kIidEnvironmen
     log(text);
     handler->AddRef();
     const bool failing = fails("controller");
-    defer([parent, handler, failing] {
+    const void* environment = this;
+    defer([parent, handler, failing, environment] {
       if (failing) {
         handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
         handler->Release();
         return;
       }
-      auto* controller = new FakeController(parent);
+      auto* controller = new FakeController(parent, environment);
       handler->Invoke(S_OK, controller);
       controller->Release();
       handler->Release();
@@ -1520,6 +2264,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
       },
       reinterpret_cast<LPARAM>(&windows));
   log("windows made before " + std::to_string(windows));
+  profile_folder() = narrow(user_data_folder);
   PWSTR app_id = nullptr;
   if (SUCCEEDED(GetCurrentProcessExplicitAppUserModelID(&app_id)) && app_id != nullptr) {
     log("app id " + narrow(app_id));

@@ -31,6 +31,26 @@ class StubEnvironment : public Interface {
   }
 };
 
+template <typename Interface = ICoreWebView2Environment9>
+class StubEnvironment9 : public StubEnvironment<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE slot8_CreateWebResourceRequest() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot9_CreateCoreWebView2CompositionController() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot10_CreateCoreWebView2PointerInfo() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot11_GetAutomationProviderForWindow() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot12_add_BrowserProcessExited() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot13_remove_BrowserProcessExited() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot14_CreatePrintSettings() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot15_get_UserDataFolder() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot16_add_ProcessInfosChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot17_remove_ProcessInfosChanged() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE slot18_GetProcessInfos() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR /*label*/, IStream* /*icon*/, ContextMenuItemKind /*kind*/,
+                                                  ICoreWebView2ContextMenuItem** /*item*/) override {
+    return E_NOTIMPL;
+  }
+};
+
 template <typename Interface = ICoreWebView2Controller>
 class StubController : public Interface {
  public:
@@ -48,7 +68,8 @@ class StubController : public Interface {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason /*reason*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(IUnknown* /*handler*/, EventToken* /*token*/) override {
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* /*handler*/,
+                                                   EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken /*token*/) override { return E_NOTIMPL; }
@@ -60,7 +81,8 @@ class StubController : public Interface {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_LostFocus(EventToken /*token*/) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(IUnknown* /*handler*/, EventToken* /*token*/) override {
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* /*handler*/, EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken /*token*/) override { return E_NOTIMPL; }
@@ -230,8 +252,11 @@ class StubWebView19 : public StubWebView<Interface> {
   HRESULT STDMETHODCALLTYPE slot72_ClearVirtualHostNameToFolderMapping() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot73_add_FrameCreated() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot74_remove_FrameCreated() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot75_add_DownloadStarting() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot76_remove_DownloadStarting() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* /*handler*/,
+                                                 EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DownloadStarting(EventToken /*token*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot77_add_ClientCertificateRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot78_remove_ClientCertificateRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot79_OpenTaskManagerWindow() override { return E_NOTIMPL; }
@@ -249,14 +274,19 @@ class StubWebView19 : public StubWebView<Interface> {
   HRESULT STDMETHODCALLTYPE slot91_OpenDefaultDownloadDialog() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot92_CloseDefaultDownloadDialog() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot93_get_DefaultDownloadDialogCornerAlignment() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot94_put_DefaultDownloadDialogCornerAlignment() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogCornerAlignment(std::int32_t /*corner*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE slot95_get_DefaultDownloadDialogMargin() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot96_put_DefaultDownloadDialogMargin() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_DefaultDownloadDialogMargin(POINT /*margin*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot97_add_BasicAuthenticationRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot98_remove_BasicAuthenticationRequested() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot99_CallDevToolsProtocolMethodForSession() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot100_add_ContextMenuRequested() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot101_remove_ContextMenuRequested() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* /*handler*/,
+                                                     EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventToken /*token*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot102_add_StatusBarTextChanged() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot103_remove_StatusBarTextChanged() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot104_get_StatusBarText() override { return E_NOTIMPL; }
@@ -539,6 +569,153 @@ class StubPermissionRequestedEventArgs : public Interface {
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* /*user*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_State(PermissionState* /*state*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_State(PermissionState /*state*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2PermissionRequestedEventArgs3>
+class StubPermissionRequestedEventArgs3 : public StubPermissionRequestedEventArgs<Interface> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SavesInProfile(BOOL* /*saves*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_SavesInProfile(BOOL /*saves*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2AcceleratorKeyPressedEventArgs>
+class StubAcceleratorKeyPressedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* /*key*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* /*lparam*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(PhysicalKeyStatus* /*status*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2MoveFocusRequestedEventArgs>
+class StubMoveFocusRequestedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Reason(MoveFocusReason* /*reason*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuItem>
+class StubContextMenuItem : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* /*name*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* /*label*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CommandId(INT32* /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ShortcutKeyDescription(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Icon(IStream** /*icon*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Kind(ContextMenuItemKind* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsEnabled(BOOL /*enabled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsEnabled(BOOL* /*enabled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_IsChecked(BOOL /*checked*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsChecked(BOOL* /*checked*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Children(ICoreWebView2ContextMenuItemCollection** /*children*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE add_CustomItemSelected(ICoreWebView2CustomItemSelectedEventHandler* /*handler*/,
+                                                   EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_CustomItemSelected(EventToken /*token*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuItemCollection>
+class StubContextMenuItemCollection : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* /*count*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 /*index*/, ICoreWebView2ContextMenuItem** /*item*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 /*index*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InsertValueAtIndex(UINT32 /*index*/, ICoreWebView2ContextMenuItem* /*item*/) override {
+    return E_NOTIMPL;
+  }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuTarget>
+class StubContextMenuTarget : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Kind(std::int32_t* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* /*editable*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsRequestedForMainFrame(BOOL* /*main*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_PageUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_FrameUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_LinkUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasLinkText(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_LinkText(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasSourceUri(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SourceUri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_HasSelection(BOOL* /*has*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SelectionText(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ContextMenuRequestedEventArgs>
+class StubContextMenuRequestedEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** /*items*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** /*target*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Location(POINT* /*location*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_SelectedCommandId(INT32 /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_SelectedCommandId(INT32* /*id*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2DownloadOperation>
+class StubDownloadOperation : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* /*handler*/,
+                                                     EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_BytesReceivedChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_EstimatedEndTimeChanged(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_EstimatedEndTimeChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_StateChanged(IUnknown* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_StateChanged(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ContentDisposition(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_MimeType(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_TotalBytesToReceive(INT64* /*total*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_BytesReceived(INT64* /*received*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_EstimatedEndTime(LPWSTR* /*value*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* /*path*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_State(std::int32_t* /*state*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_InterruptReason(std::int32_t* /*reason*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Cancel() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_CanResume(BOOL* /*can*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2DownloadStartingEventArgs>
+class StubDownloadStartingEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** /*operation*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* /*path*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR /*path*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* /*handled*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL /*handled*/) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
 };
 

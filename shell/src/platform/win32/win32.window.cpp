@@ -441,6 +441,12 @@ Result<> Win32Window::navigate(const weburl::Url& url) {
   return web_->navigate(url.href());
 }
 
+Result<> Win32Window::set_app_badge(const detail::AppBadge& badge) {
+  if (!web_) return fail("the window has no web view");
+  web_->set_app_badge(badge);
+  return {};
+}
+
 Result<WindowSnapshot> Win32Window::snapshot() {
   WindowSnapshot s;
   s.scale_factor = scale();

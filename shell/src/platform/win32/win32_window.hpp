@@ -39,6 +39,7 @@ class Win32Window final : public NativeWindow {
   Result<std::pair<double, double>> cursor_position() override;
   Result<> toggle_devtools() override;
   Result<> post_message(std::string json) override;
+  Result<> set_app_badge(const detail::AppBadge& badge) override;
 
   // The hit-test code for a point (screen coordinates) of a window without decorations.
   [[nodiscard]] LRESULT frameless_hit_test(POINT screen) const;

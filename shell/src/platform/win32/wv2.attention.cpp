@@ -1,10 +1,10 @@
 // Unread attention on Windows: the unread count the page shows in its document title
-// (core/policy/unread_count.hpp) is the overlay badge on the window's taskbar button, and the button
+// (core/policy/unread_count.hpp), or the badge its top document sets through the Badging API
+// (core/policy/app_badge.hpp), is the overlay badge on the window's taskbar button, and the button
 // flashes when the count rises while the window is not in the foreground. The window's title stays
 // the program's own. The window passes on the taskbar's word that its button exists and its DPI.
 #include <windows.h>
 
-#include "core/policy/unread_count.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
 
@@ -18,13 +18,17 @@ void WebViewHost::on_title_changed(IUnknown*) {
   // Only a document of the window's own origins has a say in the badge.
   CoString source;
   if (FAILED(view_->get_Source(source.put())) || source.get() == nullptr) return;
-  const auto told = detail::unread_count_of(rules_, narrow(source.get()),
-                                            title.get() != nullptr ? narrow(title.get()) : "");
-  if (!told) return;
-  const int unread = *told;
-  if (unread > unread_ && GetForegroundWindow() != parent_) TaskbarBadge::flash(parent_);
-  unread_ = unread;
-  badge_.show(parent_, unread);
+  if (!detail::is_home_or_local(rules_, narrow(source.get()))) return;
+  show_badge(unread_.title(title.get() != nullptr ? narrow(title.get()) : ""));
+}
+
+void WebViewHost::set_app_badge(const detail::AppBadge& badge) {
+  show_badge(unread_.set(badge));
+}
+
+void WebViewHost::show_badge(bool rose) {
+  if (rose && GetForegroundWindow() != parent_) TaskbarBadge::flash(parent_);
+  badge_.show(parent_, unread_.count());
 }
 
 void WebViewHost::taskbar_button_created() {

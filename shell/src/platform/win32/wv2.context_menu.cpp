@@ -107,10 +107,11 @@ void WebViewHost::on_context_menu(ICoreWebView2ContextMenuRequestedEventArgs* ar
     if (kinds[i] == detail::MenuItem::separator) separators.push_back(items[i]);
   std::size_t next_separator = 0;
   UINT32 at = 0;
-  std::string names;
   for (const detail::MenuEntry& entry : entries) {
     ComPtr<ICoreWebView2ContextMenuItem> item;
-    if (entry.kind == detail::MenuEntry::Kind::stock) {
+    if (entry.kind == detail::MenuEntry::Kind::stock || entry.kind == detail::MenuEntry::Kind::save) {
+      // The runtime's own saving items stay: the download they start is judged by the download
+      // rule (wv2.downloads.cpp), which asks the user where it cannot tell who started it.
       item = items[entry.index];
     } else if (entry.kind == detail::MenuEntry::Kind::separator) {
       if (next_separator < separators.size()) item = separators[next_separator++];
@@ -119,16 +120,9 @@ void WebViewHost::on_context_menu(ICoreWebView2ContextMenuRequestedEventArgs* ar
     }
     if (!item || FAILED(collection->InsertValueAtIndex(at, item.get()))) continue;
     ++at;
-#ifndef NDEBUG
-    names += names.empty() ? "" : ", ";
-    names += detail::menu_entry_name(kinds, entry);
-#endif
   }
-  // Nothing to offer: no empty menu.
+  // Nothing to offer: no empty menu. (A right-click writes nothing to the log.)
   if (at == 0) args->put_Handled(TRUE);
-#ifndef NDEBUG
-  detail::page_log("shell: the context menu offers: " + (names.empty() ? std::string("nothing") : names));
-#endif
 }
 
 ComPtr<ICoreWebView2ContextMenuItem> WebViewHost::open_in_browser_item(const std::string& link) {

@@ -107,6 +107,8 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
   showing_fallback_ = error_page == FALSE && fallback_navigation_ != 0 && id == fallback_navigation_;
   // A document of the network's: the next failure's tries start again from the shortest delay.
   if (error_page == FALSE && !showing_fallback_) backing_off_ = false;
+  // What the last document set through the Badging API goes with it.
+  show_badge(unread_.document_committed());
   // The program's strip says so while the document is of another origin than the window's own.
   CoString source;
   if (strip_ && SUCCEEDED(view_->get_Source(source.put())) && source.get() != nullptr &&

@@ -64,10 +64,16 @@ void WebViewHost::on_notification(ICoreWebView2NotificationReceivedEventArgs* ar
   notification->get_Body(body.put());
   if (!balloon_)
     balloon_ = std::make_unique<NotificationBalloon>(program_icon(parent_), window_title(parent_));
+  // The page's text as text: no bidi or format controls that would reorder or hide what the
+  // balloon says, no control characters, cut to a sane length (the balloon cuts it further).
+  const std::wstring title_text = widen(detail::notification_text(
+      title.get() != nullptr ? narrow(title.get()) : "", detail::kNotificationTitleChars, false));
+  const std::wstring body_text = widen(detail::notification_text(
+      body.get() != nullptr ? narrow(body.get()) : "", detail::kNotificationBodyChars, true));
   std::weak_ptr<bool> alive = alive_;
   ICoreWebView2Notification* shown = notification.get();
   const bool taken =
-      balloon_->show(title.get(), body.get(), [this, alive, shown](NotificationBalloon::Outcome outcome) {
+      balloon_->show(title_text, body_text, [this, alive, shown](NotificationBalloon::Outcome outcome) {
         if (!alive.expired()) notification_ended(shown, outcome);
       });
   if (!taken) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/policy/app_badge.hpp"
 #include "core/policy/navigation_policy.hpp"
 #include "platform/backend.hpp"
 #include "platform/win32/win32_notification_balloon.hpp"
@@ -66,6 +67,8 @@ class WebViewHost {
   // The taskbar made the parent's button (anew); the parent's DPI is now `dpi` (wv2.attention.cpp).
   void taskbar_button_created();
   void dpi_changed(UINT dpi);
+  // The badge the top document set through the Badging API (wv2.attention.cpp).
+  void set_app_badge(const detail::AppBadge& badge);
 
  private:
   WebViewHost(HWND parent, WindowEvents& events, Backend& backend)
@@ -91,6 +94,7 @@ class WebViewHost {
   // The program's own navigation of the top frame (known as the program's when the engine asks).
   HRESULT program_navigates(const std::wstring& url);
   void on_title_changed(IUnknown* args);
+  void show_badge(bool rose);  // the badge as it is now; the button flashes when it rose
   // The page's notifications: heard of where the runtime tells of them (ICoreWebView2_24).
   void watch_notifications();
   // Downloads (wv2.downloads.cpp), where the runtime tells of them: judged by who started them, as
@@ -169,7 +173,7 @@ class WebViewHost {
   bool backing_off_ = false;  // failed loads since a document of the network's last committed
   UINT_PTR retry_timer_ = 0;
   HANDLE network_watch_ = nullptr;  // interface changes, while the program's own page shows
-  int unread_ = 0;
+  detail::UnreadBadge unread_;  // the title's count and the Badging API's badge
   TaskbarBadge badge_;
   detail::NewWindowLimiter new_windows_;
   const Context* context_ = nullptr;

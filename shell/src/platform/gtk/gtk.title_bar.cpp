@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "core/policy/origin_strip.hpp"
+#include "platform/gtk/gtk_caption_press.hpp"
 #include "platform/gtk/gtk_title_bar.hpp"
 #include "shell/log.hpp"
 
@@ -219,20 +220,7 @@ void GtkTitleBar::on_title(GtkWindow* window, GParamSpec*, gpointer data) {
 }
 
 gboolean GtkTitleBar::on_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
-  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
-  auto* window = GTK_WINDOW(gtk_widget_get_toplevel(widget));
-  if (event->type == GDK_2BUTTON_PRESS) {
-    if (gtk_window_is_maximized(window)) {
-      gtk_window_unmaximize(window);
-    } else {
-      gtk_window_maximize(window);
-    }
-    return TRUE;
-  }
-  if (event->type != GDK_BUTTON_PRESS) return FALSE;
-  gtk_window_begin_move_drag(window, static_cast<int>(event->button), static_cast<int>(event->x_root),
-                             static_cast<int>(event->y_root), event->time);
-  return TRUE;
+  return press_as_caption(widget, event);
 }
 
 bool GtkTitleBar::take_focus() {

@@ -5,41 +5,22 @@ that the browser process starts while the window is built, and the window's web 
 environment (no second one is made) once the runtime answers. The time itself cannot be measured
 here: the fake answers after a fixed 10 ms.
 
-Usage: start_order_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <work folder>
+Usage: start_order_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <planted.dll> <work folder>
 Run on an X display with a window manager.
 """
 import os
-import shutil
 import subprocess
 import sys
 
-CLIENT_STATE = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
-ORIGIN = "https://chat.velmoran.com"
-
-
-def winpath(env, path):
-    return subprocess.run(["winepath", "-w", path], env=env, capture_output=True, text=True).stdout.strip()
+sys.path.insert(0, os.path.dirname(__file__))
+from with_fake_runtime import ORIGIN, prepare  # noqa: E402
 
 
 def main():
-    built_exe, dll, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    exe = os.path.join(work, "velmoran-chat.exe")
-    shutil.copy(built_exe, exe)
-    env = dict(os.environ, WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all")
-    subprocess.run(["wineboot", "-i"], env=env, capture_output=True, timeout=120)
-    version_folder = os.path.join(work, "runtime", "120.0.2210.91")
-    os.makedirs(os.path.join(version_folder, "EBWebView", "x64"))
-    shutil.copy(dll, os.path.join(version_folder, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"))
-    subprocess.run(["wine", "reg", "add", CLIENT_STATE, "/v", "EBWebView", "/t", "REG_SZ", "/d",
-                    winpath(env, version_folder), "/f", "/reg:32"], env=env, capture_output=True, timeout=60)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
-    log_path = os.path.join(work, "fake.log")
-    scenario_path = os.path.join(work, "scenario.tsv")
+    built_exe, dll, planted, work = sys.argv[1:5]
+    exe, env, log_path, scenario_path, _ = prepare(built_exe, dll, planted, work)
     with open(scenario_path, "w") as f:
         f.write(f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
-    env.update(FAKE_WEBVIEW2_LOG=winpath(env, log_path), FAKE_WEBVIEW2_SCENARIO=winpath(env, scenario_path))
 
     program = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
     log = open(log_path).read().splitlines() if os.path.exists(log_path) else []

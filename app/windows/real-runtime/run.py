@@ -181,6 +181,7 @@ class Desktop:
 
         info = MonitorInfo()
         info.cbSize = ctypes.sizeof(MonitorInfo)
+        self.user32.GetMonitorInfoW.argtypes = [wintypes.HANDLE, ctypes.POINTER(MonitorInfo)]
         self.user32.GetMonitorInfoW(self.user32.MonitorFromWindow(hwnd, 2), ctypes.byref(info))
         work = info.rcWork
         return work.left, work.top, work.right - work.left, work.bottom - work.top
@@ -504,7 +505,8 @@ def popups(run):
     time.sleep(0.5)
 
     def popup_windows():
-        return [w for w in run.desktop.windows(program.process.pid) if w[1] == "Sign in to the fixture provider"]
+        """The program's windows owned by the main one that are not dialogs: its popups."""
+        return [w for w in run.desktop.windows(program.process.pid) if w[3] == program.window and w[2] != "#32770"]
 
     run.fixture.drain()
     click_rect(run, program, page["signin"])
@@ -525,6 +527,7 @@ def popups(run):
     popup = wait_until(popup_windows, 15, "the popup's window")[0]
     expect(popup[3] == program.window, f"the popup is not owned by the main window: {popup}")
     expect(run.desktop.has_caption(popup[0]), "the popup has no caption (the system's frame)")
+    expect(popup[1] == "Sign in to the fixture provider", f"the popup's title is not its page's: {popup[1]!r}")
     print(f"    popup window {run.desktop.window_rect(popup[0])}, main {run.desktop.window_rect(program.window)}")
     run.fixture.act(action="goto", url=f"{SERVICE}/popups.html?again")
     run.fixture.wait_for("popups-page", 30)
@@ -622,8 +625,8 @@ def offline_page(run):
 
 @scenario("notifications", wine=["Windows.ProgramWithFakeRuntime: notifications"])
 def notifications(run):
-    """The service's notification, allowed by the program, taken as the program's balloon: its text or
-    the program's icon in the notification area, as far as UI Automation sees the system's shell."""
+    """The service's notification, allowed by the program, taken as the program's balloon: its text in
+    the system's shell (the toast the balloon becomes), as far as UI Automation sees it."""
     run.start_fixture()
     program = run.start()
     run.page_ready()
@@ -635,9 +638,9 @@ def notifications(run):
     time.sleep(1.0)
     expect("the notification area took no balloon" not in program.stderr_text(),
            "the notification area refused the program's balloon")
-    seen = wait_until(lambda: [t for t in run.automation.shell_texts()
-                               if title in t or "from the fixture" in t or t.startswith(TITLE)], 20,
-                      "the balloon's text or the program's icon in the system's shell")
+    # (The program's icon alone would prove nothing: the taskbar's button for the window has its name too.)
+    seen = wait_until(lambda: [t for t in run.automation.shell_texts() if title in t or "from the fixture" in t], 20,
+                      "the balloon's text in the system's shell (its toast or the notification area)")
     print(f"    UI Automation sees: {seen}")
     program.close_by_its_button()
 
@@ -725,15 +728,15 @@ def script_dialogs(run):
     run.fixture.drain()
     run.fixture.act(action="goto", url=f"{SERVICE}/asks.html")
     run.fixture.wait_for("asks-ready", 30)
-    run.fixture.wait_for("frame-ready", 30)
+    wait_until(lambda: FOREIGN in [r["origin"] for r in run.reports("frame-ready")], 30, "the foreign frame")
 
-    # The engine's own dialogs may belong to its browser process: any dialog window that was not
-    # there before, or any window owned by the main one.
+    # The engine's own dialogs may belong to its browser process: any window that was not there
+    # before and is owned by the main one, is a dialog, or has a title (a tooltip has none).
     before = {w[0] for w in run.desktop.windows()}
 
     def dialogs():
         return [w for w in run.desktop.windows() if w[0] not in before and w[0] != program.window
-                and (w[3] == program.window or w[2] == "#32770")]
+                and (w[3] == program.window or w[2] == "#32770" or w[1])]
 
     run.fixture.drain()
     run.fixture.act(action="alerts", count=1)

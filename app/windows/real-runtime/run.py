@@ -561,6 +561,10 @@ def downloads(run):
             wait_until(lambda: want in mine(), 30, f"{want} in {folder}")
             with open(os.path.join(folder, want)) as f:
                 expect(f.read() == body, f"{want} does not hold what was sent")
+        # The runtime's flyout (bottom right, away from the window controls): told, not judged.
+        flyout = [(e["name"], e["rect"]) for e in run.automation.elements(program.window) if "ownload" in e["name"]]
+        print(f"    UI Automation sees of the downloads in the window: {flyout[:6]}; "
+              f"the page is at {run.desktop.client_rect(program.window)}")
         run.fixture.act(action="goto", url=f"{SERVICE}/download?name={urllib.parse.quote('...' + tag + '-dots.txt. ')}"
                                            f"&body=dots")
         unsafe = wait_until(lambda: [n for n in mine() if "-dots" in n], 30, "the download with an unsafe name")[0]

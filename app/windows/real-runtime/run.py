@@ -231,13 +231,15 @@ class Automation:
     def __init__(self, work):
         self.work = work
 
-    def call(self, action, hwnd=0, name="", path=""):
+    def call(self, action, hwnd=0, name="", path="", skip_pid=0):
         args = ["powershell.exe", "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", UIA_SCRIPT,
                 "-Action", action, "-Hwnd", str(int(hwnd or 0))]
         if name:
             args += ["-Name", name]
         if path:
             args += ["-Path", path]
+        if skip_pid:
+            args += ["-SkipPid", str(skip_pid)]
         done = subprocess.run(args, capture_output=True, encoding="utf-8", errors="replace", timeout=120)
         if done.returncode != 0:
             raise Failed(f"uia.ps1 {action}: exit status {done.returncode}: {done.stderr.strip()[-500:]}")
@@ -247,12 +249,13 @@ class Automation:
         """The window's elements (the page's among them): dicts of name, type, id, class, rect."""
         return self.call("tree", hwnd) or []
 
-    def named(self, hwnd, name, kind=None):
-        return [e for e in self.elements(hwnd) if e["name"] == name and (kind is None or e["type"] == kind)]
+    def named(self, hwnd, name, skip_pid=0):
+        """The window's elements of that name (none of process `skip_pid`: see page_named)."""
+        return [e for e in self.elements(hwnd) if e["name"] == name and e["pid"] != skip_pid]
 
-    def invoke(self, hwnd, name):
+    def invoke(self, hwnd, name, skip_pid=0):
         """Presses the window's element of that name through its Invoke pattern."""
-        result = self.call("invoke", hwnd, name)
+        result = self.call("invoke", hwnd, name, skip_pid=skip_pid)
         expect(result.get("invoked"), f"UI Automation could not press \"{name}\": {result}")
 
     def focused(self):
@@ -291,6 +294,15 @@ class Program:
                 return hwnd
         return None
 
+    # The page's elements belong to the engine's processes; UI Automation also makes up title-bar
+    # buttons (Minimize, Maximize, Close) for the frame from its styles, in the program's process:
+    # those are not the page's controls.
+    def page_named(self, name):
+        return self.run.automation.named(self.window, name, skip_pid=self.process.pid)
+
+    def press_in_page(self, name):
+        self.run.automation.invoke(self.window, name, skip_pid=self.process.pid)
+
     def stderr_text(self):
         self.stderr.flush()
         with open(self.stderr_path, "rb") as f:
@@ -298,7 +310,7 @@ class Program:
 
     def close_by_its_button(self):
         """The page's close control, through UI Automation: the program ends with status 0."""
-        self.run.automation.invoke(self.window, "Close")
+        self.press_in_page("Close")
         try:
             self.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
@@ -421,16 +433,17 @@ def window_and_controls(run):
     expect(abs(cw - wanted[0]) <= frame and abs(ch - wanted[1]) <= frame,
            f"the page is {cw}x{ch}, not the record's 1280x800 at {dpi} DPI cut to the work area ({wanted})")
     for name in CONTROLS:
-        wait_until(lambda: run.automation.named(hwnd, name), 30, f"UI Automation to find the \"{name}\" control")
-    run.automation.invoke(hwnd, "Maximize")
+        found = wait_until(lambda: program.page_named(name), 30, f"UI Automation to find the page's \"{name}\" control")
+        print(f"    {name}: {found[0]}")
+    program.press_in_page("Maximize")
     wait_until(lambda: run.desktop.zoomed(hwnd), 10, "Maximize to maximise the window")
     mx, my, mw, mh = run.desktop.client_rect(hwnd)
     expect((mx, my, mw, mh) == (wx, wy, ww, wh) or (abs(mw - ww) <= 2 and abs(mh - wh) <= 2),
            f"maximised, the page is {mx},{my} {mw}x{mh}, not the work area {wx},{wy} {ww}x{wh}")
-    wait_until(lambda: run.automation.named(hwnd, "Restore"), 10, "the middle control to be named \"Restore\"")
-    run.automation.invoke(hwnd, "Restore")
+    wait_until(lambda: program.page_named("Restore"), 10, "the middle control to be named \"Restore\"")
+    program.press_in_page("Restore")
     wait_until(lambda: not run.desktop.zoomed(hwnd), 10, "Restore to restore the window")
-    run.automation.invoke(hwnd, "Minimize")
+    program.press_in_page("Minimize")
     wait_until(lambda: run.desktop.iconic(hwnd), 10, "Minimize to minimise the window")
     run.desktop.restore(hwnd)
     wait_until(lambda: not run.desktop.iconic(hwnd), 10, "the window to come back")
@@ -611,18 +624,18 @@ def offline_page(run):
                                         program.stderr_text()), 45, "the program's own page")
     print(f"    {line[0]}")
     hwnd = program.window
-    wait_until(lambda: run.automation.named(hwnd, "Velmoran Chat cannot be reached"), 30,
+    wait_until(lambda: program.page_named("Velmoran Chat cannot be reached"), 30,
                "UI Automation to read the page's heading")
-    wait_until(lambda: run.automation.named(hwnd, "Retry"), 10, "the Retry button")
+    wait_until(lambda: program.page_named("Retry"), 10, "the Retry button")
     for name in CONTROLS:
-        wait_until(lambda: run.automation.named(hwnd, name), 10, f"the page's \"{name}\" control")
-    run.automation.invoke(hwnd, "Maximize")
+        wait_until(lambda: program.page_named(name), 10, f"the page's \"{name}\" control")
+    program.press_in_page("Maximize")
     wait_until(lambda: run.desktop.zoomed(hwnd), 10, "the own page's Maximize")
-    run.automation.invoke(hwnd, "Restore")
+    program.press_in_page("Restore")
     wait_until(lambda: not run.desktop.zoomed(hwnd), 10, "the own page's Restore")
     fixture.drain()
     fixture.start_service()
-    run.automation.invoke(hwnd, "Retry")
+    program.press_in_page("Retry")
     fixture.wait_for("mounted", 75)
     program.close_by_its_button()
 

@@ -7,7 +7,11 @@ screen. Windows PowerShell 5.1 and the UI Automation assemblies that ship with W
 Prints JSON on stdout.
 
   uia.ps1 -Action tree -Hwnd <window>         every element under the window
-  uia.ps1 -Action invoke -Hwnd <window> -Name <name>   presses the first element of that name
+  uia.ps1 -Action invoke -Hwnd <window> -Name <name> [-SkipPid <pid>]
+                                              presses the first element of that name (not of that process:
+                                              the page's elements belong to the engine's processes, the
+                                              frame's own title-bar buttons that UI Automation makes up
+                                              from its styles to the program's)
   uia.ps1 -Action focused                     the element with the keyboard focus
   uia.ps1 -Action shell                       the elements of the taskbar, its notification area and toasts
   uia.ps1 -Action screenshot -Path <file.png> the whole screen
@@ -18,7 +22,8 @@ param(
   [string]$Action,
   [long]$Hwnd = 0,
   [string]$Name = '',
-  [string]$Path = ''
+  [string]$Path = '',
+  [int]$SkipPid = 0
 )
 
 $ErrorActionPreference = 'Stop'
@@ -42,6 +47,7 @@ function Describe($element) {
     id    = [string]$current.AutomationId
     class = [string]$current.ClassName
     pid   = [int]$current.ProcessId
+    framework = [string]$current.FrameworkId
     rect  = $bounds
   }
 }
@@ -75,6 +81,7 @@ switch ($Action) {
     $candidates = (Window $Hwnd).FindAll($Descendants, $condition)
     $result.found = $candidates.Count
     foreach ($element in $candidates) {
+      if ($SkipPid -ne 0 -and $element.Current.ProcessId -eq $SkipPid) { continue }
       $pattern = $null
       if (-not $element.TryGetCurrentPattern([System.Windows.Automation.InvokePattern]::Pattern, [ref]$pattern)) { continue }
       $result.element = (Describe $element)

@@ -137,7 +137,7 @@ def main():
     asked = set(re.findall(r'self\.call\("(\w+)"', runner))
     expect(asked and asked <= set(actions), f"run.py asks uia.ps1 for {sorted(asked)}, it has {actions}")
     block = re.search(r"^param\((.*?)^\)", script, re.M | re.S)
-    parameters = set(re.findall(r"\[(?:string|long)\]\$(\w+)", block[1])) if block else set()
+    parameters = set(re.findall(r"\[(?:string|long|int)\]\$(\w+)", block[1])) if block else set()
     # What run.py gives the script: the arguments after its path (powershell.exe's own come before).
     call = runner.split("def call(self", 1)[1].split("done = subprocess.run", 1)[0]
     passed = set(re.findall(r'"-(\w+)"', call.split("UIA_SCRIPT", 1)[-1]))

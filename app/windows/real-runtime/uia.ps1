@@ -27,7 +27,8 @@ param(
 )
 
 $ErrorActionPreference = 'Stop'
-[Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+# UTF-8 out (the download question's quotation marks), where there is a console to set it on.
+try { [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false } catch { }
 Add-Type -AssemblyName UIAutomationClient
 Add-Type -AssemblyName UIAutomationTypes
 
@@ -101,7 +102,7 @@ switch ($Action) {
     Emit $result
   }
   'focused' {
-    Emit (Describe $Automation::FocusedElement)
+    Emit (Describe ($Automation::FocusedElement))
   }
   'shell' {
     $classes = @('Shell_TrayWnd', 'Shell_SecondaryTrayWnd', 'NotifyIconOverflowWindow', 'Windows.UI.Core.CoreWindow',

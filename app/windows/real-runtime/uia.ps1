@@ -27,8 +27,6 @@ param(
 )
 
 $ErrorActionPreference = 'Stop'
-# UTF-8 out (the download question's quotation marks), where there is a console to set it on.
-try { [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false } catch { }
 Add-Type -AssemblyName UIAutomationClient
 Add-Type -AssemblyName UIAutomationTypes
 
@@ -69,7 +67,10 @@ function Window($handle) {
 }
 
 function Emit($value) {
-  Write-Output (ConvertTo-Json -InputObject $value -Depth 6 -Compress)
+  # ASCII only (every other character as a JSON escape), whatever the console's code page: the
+  # download question's quotation marks arrive as they are.
+  $json = ConvertTo-Json -InputObject $value -Depth 6 -Compress
+  Write-Output ([regex]::Replace($json, '[^\x00-\x7F]', { param($m) '\u{0:x4}' -f [int][char]$m.Value }))
 }
 
 switch ($Action) {

@@ -454,7 +454,8 @@ def window_and_controls(run):
 @scenario("page_boundary", wine=["Windows.ProgramWithFakeRuntime"])
 def page_boundary(run):
     """Frames get no bridge and no controls; a foreign frame cannot send the window to its origin
-    nor to the local origin; the service's own script cannot either go to the local origin; a
+    nor to the local origin (the engine or the program refuses); the service's own script cannot go
+    to the local origin (the program refuses); a
     foreign page reached through the service's redirect shows under the program's strip, without
     bridge or controls, and the strip's button brings the service back."""
     run.start_fixture()
@@ -473,12 +474,15 @@ def page_boundary(run):
     for to, line in ((f"{FOREIGN}/landed.html?from=frame-script",
                       f"cancelled a navigation of the window to `{FOREIGN}/landed.html?from=frame-script`"),
                      (f"{LOCAL}/index.html", f"cancelled a navigation to `{LOCAL}/index.html`")):
+        # The engine itself may refuse a foreign frame's navigation of the top without a press
+        # (before asking the program): either way the window stays on the service's page.
         run.fixture.drain()
         run.fixture.act(action="frame", url=steer + urllib.parse.quote(to, safe=""))
-        wait_until(lambda: line in program.stderr_text(), 15, f"the program to refuse the frame's navigation to {to}")
-        time.sleep(1.5)
+        time.sleep(3.5)
         expect(not run.reports("landed") and not run.reports("boot"), f"the frame sent the window to {to}")
         run.still_on_the_service(f"a frame's navigation to {to}")
+        print(f"    a frame's navigation of the top to {to}: refused by "
+              + ("the program" if line in program.stderr_text() else "the engine (the program was not asked)"))
     # The service's own script, to the local origin.
     before = program.stderr_text().count(f"cancelled a navigation to `{LOCAL}/index.html`")
     run.fixture.drain()

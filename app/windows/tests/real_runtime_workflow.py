@@ -8,7 +8,8 @@ runner (app/windows/real-runtime/), checked here where neither Windows nor the r
 - the windows-e2e preset builds for the fixture's origin (the e2e port), where the bundle takes the
   executable from;
 - every scenario repeats Wine tests that exist (and the named run of each is in its script), or is
-  marked as one only the real runtime shows, with why;
+  marked as one only the real runtime shows, with why; the fixture's pages take every action the
+  scenarios send them and report everything they wait for;
 - run.py compiles and lists its scenarios with nothing of Windows; uia.ps1 is balanced (braces,
   parentheses, brackets outside strings and comments) and has every action and parameter run.py
   uses (pwsh parses it too, where installed);
@@ -68,6 +69,18 @@ def main():
                 script = tests[test] and read(f"app/windows/tests/{tests[test]}")
                 expect(bool(script) and (f'"{run}"' in script or f"{run} run" in script),
                        f"{s['name']}: {test} has no run \"{run}\" ({tests[test]})")
+
+    # What the scenarios ask of the fixture's pages (remote actions) and wait for (their reports)
+    # is in the pages.
+    runner = read(RUNNER)
+    fixture = os.path.join(source, "tests", "e2e", "fixture")
+    pages = "".join(open(os.path.join(fixture, name), encoding="utf-8").read() for name in sorted(os.listdir(fixture))
+                    if name.endswith((".html", ".js")))
+    for action in sorted(set(re.findall(r'act\(action="([\w-]+)"', runner))):
+        expect(f"next.action === '{action}'" in pages, f"no fixture page takes the action {action!r}")
+    waited = set(re.findall(r'(?:wait_for|reports)\("([\w-]+)"', runner)) | set(re.findall(r'e\.get\("name"\) == "([\w-]+)"', runner))
+    for name in sorted(waited):
+        expect(f"report('{name}'" in pages or f"name: '{name}'" in pages, f"no fixture page reports {name!r}")
 
     # The workflow.
     workflow = yaml.safe_load(read(".github/workflows/windows-real-runtime.yml"))
@@ -133,7 +146,6 @@ def main():
     actions = re.findall(r"'(\w+)'", allowed[1]) if allowed else []
     cases = re.findall(r"^  '(\w+)' \{", script, re.M)
     expect(actions and sorted(actions) == sorted(cases), f"uia.ps1: actions {actions}, cases {cases}")
-    runner = read(RUNNER)
     asked = set(re.findall(r'self\.call\("(\w+)"', runner))
     expect(asked and asked <= set(actions), f"run.py asks uia.ps1 for {sorted(asked)}, it has {actions}")
     block = re.search(r"^param\((.*?)^\)", script, re.M | re.S)

@@ -676,8 +676,9 @@ def permissions_per_run(run):
     run.page_ready()
     run.fixture.drain()
     run.fixture.act(action="permission-state")
-    expect(run.fixture.wait_for("permission-state", 15) == {"notification": "default"},
-           "the profile of this run already had an answer")
+    fresh = run.fixture.wait_for("permission-state", 15)
+    expect(fresh == {"notification": "default"},
+           f"a fresh profile already reports {fresh}: the next run's state would tell nothing")
     run.fixture.act(action="notify", title=f"Per run {run.tag}", body="first run")
     expect(run.fixture.wait_for("notified", 20) == {"permission": "granted"}, "the first run's permission")
     program.close_by_its_button()

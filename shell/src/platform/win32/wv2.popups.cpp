@@ -240,6 +240,8 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
   // message is listened to.
   std::weak_ptr<bool> alive = alive_;
   EventToken token{};
+  // Without the handlers that hold the popup to its rules, it does not open.
+  bool ruled = true;
   auto* starting = NavigationStarting::make([](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
     CoString uri;
     const bool known = SUCCEEDED(a->get_Uri(uri.put()));
@@ -249,7 +251,7 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
     detail::page_log("shell: cancelled a navigation of a popup to `" + detail::escape_for_log(url) + "`");
     return S_OK;
   });
-  view->add_NavigationStarting(starting, &token);
+  ruled = handler_taken(view->add_NavigationStarting(starting, &token), "a popup's navigations") && ruled;
   starting->Release();
   auto* frames = NavigationStarting::make([](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
     CoString uri;
@@ -257,7 +259,7 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
     if (!known || !detail::frame_may_load(narrow(uri.get()))) a->put_Cancel(TRUE);
     return S_OK;
   });
-  view->add_FrameNavigationStarting(frames, &token);
+  ruled = handler_taken(view->add_FrameNavigationStarting(frames, &token), "a popup's frames' navigations") && ruled;
   frames->Release();
   auto* requests = NewWindowRequested::make(
       [this, alive](ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* a) {
@@ -269,20 +271,20 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
         request(sender, a, from != nullptr ? from->environment.get() : nullptr);
         return S_OK;
       });
-  view->add_NewWindowRequested(requests, &token);
+  ruled = handler_taken(view->add_NewWindowRequested(requests, &token), "a popup's new windows") && ruled;
   requests->Release();
   auto* closing = WindowCloseRequested::make([this, alive](ICoreWebView2* sender, IUnknown*) {
     if (!alive.expired()) close(find(sender), "its page closed it");
     return S_OK;
   });
-  view->add_WindowCloseRequested(closing, &token);
+  handler_taken(view->add_WindowCloseRequested(closing, &token), "a popup's closing");
   closing->Release();
   auto* permissions =
       PermissionRequested::make([](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* a) {
         a->put_State(kPermissionDeny);  // a popup is for a sign-in: no notifications, devices, places
         return S_OK;
       });
-  view->add_PermissionRequested(permissions, &token);
+  ruled = handler_taken(view->add_PermissionRequested(permissions, &token), "a popup's permission requests") && ruled;
   permissions->Release();
   auto* title = DocumentTitleChanged::make([this, alive](ICoreWebView2* sender, IUnknown*) {
     if (alive.expired()) return S_OK;
@@ -291,7 +293,7 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
     if (p != nullptr && SUCCEEDED(sender->get_DocumentTitle(text.put()))) SetWindowTextW(p->hwnd, text.get());
     return S_OK;
   });
-  view->add_DocumentTitleChanged(title, &token);
+  handler_taken(view->add_DocumentTitleChanged(title, &token), "a popup's title");
   title->Release();
   auto* loading =
       ContentLoading::make([this, alive](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) {
@@ -303,11 +305,17 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
         close_opened_by(sender, "the document that opened it went away");
         return S_OK;
       });
-  view->add_ContentLoading(loading, &token);
+  handler_taken(view->add_ContentLoading(loading, &token), "a popup's new documents");
   loading->Release();
 
   // The page's own document is the one the engine loads into it once it has the view. The runtime
   // may refuse the view: then the request is answered with no window, and the popup goes.
+  if (!ruled) {
+    if (args) args->put_Handled(TRUE);
+    finish();
+    close(popup, nullptr);
+    return;
+  }
   if (args && FAILED(args->put_NewWindow(view))) {
     args->put_Handled(TRUE);
     finish();

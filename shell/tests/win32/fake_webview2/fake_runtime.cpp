@@ -2233,6 +2233,7 @@ class FakeEnvironment final : public ComObject<StubEnvironment9<>, kIidEnvironme
     defer([parent, handler, failing, environment] {
       if (failing) {
         handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+        log("controller completion returned");
         handler->Release();
         return;
       }
@@ -2296,6 +2297,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   if (fails("environment")) {
     defer([handler] {
       handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+      log("environment completion returned");
       handler->Release();
     });
     return S_OK;

@@ -6,6 +6,14 @@
 
 namespace shell::detail {
 
+bool is_other_programs_scheme(const NavigationRules& rules, std::string_view text) {
+  auto url = weburl::parse(text);
+  if (!url) return false;
+  const std::string_view scheme = url->scheme();
+  return scheme != "http" && scheme != "https" && scheme != "file" && scheme != "about" && scheme != "data" &&
+         scheme != "blob" && scheme != "javascript" && scheme != rules.local_scheme;
+}
+
 ExternalScheme decide_external_scheme(const NavigationRules& rules, const ExternalSchemeRequest& request,
                                       NewWindowLimiter& limiter, std::int64_t now_ms) {
   if (!request.user_initiated || request.initiating_origin.empty()) return ExternalScheme::refuse;

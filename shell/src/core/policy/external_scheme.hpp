@@ -25,6 +25,12 @@ enum class ExternalScheme {
   refuse,        // nothing opens (one log line)
 };
 
+// Whether a top-level navigation to `url` is one the engine hands to another program rather than
+// loading it: any scheme but the web's (http, https), the window's local one, file and those of
+// documents no server answers (about, data, blob). An engine that asks about launching (with who
+// asked) may be let go on to that question; one that does not must refuse such a navigation.
+bool is_other_programs_scheme(const NavigationRules& rules, std::string_view url);
+
 // Opens only what a user's press in a document of the window's own origins (the home or the local
 // origin) started, and only an address the program hands outside at all (a mail link here: the
 // same rule and the same limit of one a second as a link that asks for a new window, `limiter`).

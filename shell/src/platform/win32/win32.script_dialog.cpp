@@ -142,14 +142,15 @@ ScriptDialogAnswer show_script_dialog(HWND owner, const ScriptDialogText& text) 
   if (text.prompt) {
     t.item(ES_AUTOHSCROLL | ES_LEFT | WS_BORDER | WS_TABSTOP, 7, text_y, width - 14, 14, kTextId, kEditClass, L"");
   }
-  short x = width - 7;
-  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-    const short button_width = it->second == kStopId ? 100 : 50;
-    x = static_cast<short>(x - button_width);
-    const bool default_button = it->second == (text.leaving ? IDCANCEL : IDOK);
-    t.item((default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, buttons_y, button_width, 14,
-           it->second, kButtonClass, it->first);
-    x = static_cast<short>(x - 4);
+  // Right-aligned, made from left to right (the Tab order).
+  short x = width - 7 + 4;
+  for (const auto& [label, id] : buttons) x = static_cast<short>(x - (id == kStopId ? 100 : 50) - 4);
+  for (const auto& [label, id] : buttons) {
+    const short button_width = id == kStopId ? 100 : 50;
+    const bool default_button = id == (text.leaving ? IDCANCEL : IDOK);
+    t.item((default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, buttons_y, button_width, 14, id,
+           kButtonClass, label);
+    x = static_cast<short>(x + button_width + 4);
   }
   Showing showing{&text, owner, {}};
   const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.get(), owner, &procedure,

@@ -84,12 +84,9 @@ void WebViewHost::watch_dialogs(ICoreWebView2Settings* settings) {
         return S_OK;
       });
   EventToken token{};
-  const HRESULT hr = view_->add_ScriptDialogOpening(handler, &token);
+  const bool taken = handler_taken(view_->add_ScriptDialogOpening(handler, &token), "script dialogs");
   handler->Release();
-  if (FAILED(hr)) {
-    log::write("shell: the web view does not hand over the page's dialogs; it shows its own");
-    return;
-  }
+  if (!taken) return;  // the runtime keeps its own dialogs
   if (settings == nullptr || FAILED(settings->put_AreDefaultScriptDialogsEnabled(FALSE)))
     log::write("shell: the web view's own dialogs could not be turned off; it shows its own");
 }

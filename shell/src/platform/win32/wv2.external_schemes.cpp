@@ -11,13 +11,13 @@
 #include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
-#include "shell/log.hpp"
 
 namespace shell::platform::win32 {
 
 using namespace wv2;
 
 void WebViewHost::watch_external_schemes() {
+  external_schemes_ = false;
   ComPtr<ICoreWebView2_18> view18;
   if (FAILED(view_->QueryInterface(kIidWebView18, reinterpret_cast<void**>(view18.put()))) || !view18) return;
   std::weak_ptr<bool> alive = alive_;
@@ -27,8 +27,8 @@ void WebViewHost::watch_external_schemes() {
         return S_OK;
       });
   EventToken token{};
-  if (FAILED(view18->add_LaunchingExternalUriScheme(handler, &token)))
-    log::write("shell: the web view does not tell of other programs' schemes; its own question asks for them");
+  external_schemes_ = handler_taken(view18->add_LaunchingExternalUriScheme(handler, &token),
+                                    "other programs' schemes");
   handler->Release();
 }
 

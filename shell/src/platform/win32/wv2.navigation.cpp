@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "core/log/page_log.hpp"
+#include "core/policy/external_scheme.hpp"
 #include "core/policy/mailto.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
@@ -67,6 +68,10 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
       return;
     }
   }
+  // Another program's scheme goes on to the runtime's question about launching it, which the
+  // program answers itself, knowing then which document asked (wv2.external_schemes.cpp); a
+  // runtime that does not ask the program refuses it here.
+  if (external_schemes_ && redirected == FALSE && detail::is_other_programs_scheme(rules_, url)) return;
   detail::TopNavigationRequest request;
   request.url = url;
   request.user_initiated = user != FALSE;

@@ -5,6 +5,7 @@
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
+#include "platform/win32/win32_window_icons.hpp"
 #include "platform/win32/wv2_popups.hpp"
 
 namespace shell::platform::win32 {
@@ -39,6 +40,7 @@ struct Wv2Popups::Popup {
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
   std::unique_ptr<OriginStrip> strip;
+  WindowIcons icons;  // the program's, as the main window has them
   bool shown = false;
 };
 
@@ -187,6 +189,7 @@ void Wv2Popups::make(ICoreWebView2* opener, ICoreWebView2NewWindowRequestedEvent
     deferral->Complete();
     return;
   }
+  raw->icons.apply(raw->hwnd);
   // Any address at all in its strip (a popup has no origin of its own), and no way "back".
   raw->strip = std::make_unique<OriginStrip>(raw->hwnd, detail::NavigationRules{}, std::string(),
                                              std::function<void()>());
@@ -424,6 +427,7 @@ LRESULT CALLBACK Wv2Popups::popup_proc(HWND hwnd, UINT message, WPARAM wparam, L
       if (popup->controller && !IsIconic(hwnd)) popup->controller->MoveFocus(kMoveFocusProgrammatic);
       return 0;
     case WM_DPICHANGED: {
+      popup->icons.apply(hwnd, LOWORD(wparam));
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -185,6 +185,7 @@ class WebViewHost {
   };
   std::map<std::string, std::vector<HeldDownload>> burst_held_;  // per group, while its question is open
   detail::DialogRun dialogs_;  // the top document's run of script dialogs
+  bool external_schemes_ = false;  // the runtime asks the program before launching another program
   bool devtools_ = false;  // the developer tools are on (F12 and Ctrl+Shift+I open them)
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document

@@ -12,6 +12,9 @@
   user pressed in the service's document opens in the system's handler (reduced to what writes a
   message); one from another origin, one without a press, and other schemes open nothing; an older
   runtime that does not ask refuses them at the navigation;
+- drag regions: the page's drag regions move the window only in the window's own pages: the
+  runtime's setting goes off for a foreign page (a sign-in page that a redirect led to, shown with
+  the strip) as its navigation starts, and on again for the service's;
 - download bursts: the third download of one document within 10 s asks once whether it may save
   several files, the downloads that come while the question is open wait for it, and a no cancels
   them all.
@@ -157,6 +160,17 @@ def main():
                     f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n", FAKE_WEBVIEW2_INTERFACES="base")
     expect("navigation mailto:a@example.com cancel 1" in log and not any(l.startswith("external") for l in log),
            f"older runtime: {[line for line in log if 'mailto' in line]}")
+
+    # Drag regions as caption only for the window's own pages.
+    done, log = run("drag regions", f"navigate_start\thttps://login.example.org/authorize\t0\t1\n"
+                    f"navigate_start\t{ORIGIN}/\t0\t1\ncall\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
+    told = [line for line in log if "NonClient" in line or line.startswith("navigation ")]
+    first = next((i for i, line in enumerate(told) if line.startswith("navigation https://login")), len(told))
+    expect(told[first - 1:first + 3] == ["setting IsNonClientRegionSupportEnabled 0",
+                                         "navigation https://login.example.org/authorize cancel 0",
+                                         "setting IsNonClientRegionSupportEnabled 1",
+                                         f"navigation {ORIGIN}/ cancel 0"],
+           f"drag regions for a foreign page and back: {told}")
 
     # Download bursts.
     done, log = run("download burst", BURST)

@@ -652,6 +652,8 @@ def main():
     for step in ("environment", "controller"):
         with open(scenario_path, "w") as f:
             f.write("")
+        if os.path.exists(log_path):
+            os.remove(log_path)
         started = time.monotonic()
         failing = subprocess.Popen(["wine", exe], env=dict(env, FAKE_WEBVIEW2_FAIL=f"{step}:2"),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -665,6 +667,12 @@ def main():
             shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velmoran Chat$"],
                                    capture_output=True, text=True).stdout.split()
             expect(not shown, f"{step} failing twice: the blank main window is still shown")
+            # The dialog is shown from the message loop: the runtime's completion handler that told
+            # of the failure has returned by now.
+            told = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+            fails = [i for i, line in enumerate(told) if line == f"fail {step}"]
+            expect(len(fails) == 2 and f"{step} completion returned" in told[fails[-1]:],
+                   f"{step} failing twice: the dialog shows inside the runtime's completion handler: {told[-6:]}")
             # As a person does it: the dialog has the focus and the key comes from the keyboard (a key
             # event sent to the window leaves Wine's key state behind for the next run's dialog).
             subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0], "key", "Return"])

@@ -209,7 +209,12 @@ void WebViewHost::ask_about_burst(const std::string& key, const std::wstring& fo
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
   if (alive.expired()) return;  // the window went, and its downloads with it
   bursts_.answer(key, yes);
-  if (yes) bursts_allowed_.insert(key);
+  if (yes) {
+    bursts_allowed_.insert(key);
+    // Kept for as many documents as the counts are.
+    if (bursts_allowed_.size() > detail::DownloadBursts::kKeptDocuments)
+      bursts_allowed_.erase(*bursts_allowed_.begin() != key ? bursts_allowed_.begin() : std::next(bursts_allowed_.begin()));
+  }
   std::vector<HeldDownload> held = std::move(burst_held_[key]);
   burst_held_.erase(key);
   for (HeldDownload& download : held) {

@@ -44,17 +44,24 @@ TEST(ExternalSchemes, OnlyTheUsersPressInTheWindowsOwnDocumentsOpensAMailLink) {
 
 TEST(ExternalSchemes, OnlySchemesTheEngineDoesNotLoadItselfGoToAnotherProgram) {
   const std::pair<const char*, bool> cases[] = {
-      {"mailto:a@example.com", true},      {"MAILTO:a@example.com", true},
-      {"ms-settings:privacy", true},       {"tel:+15551234", true},
-      {"zoommtg://zoom.us/join", true},    {"https://chat.example/", false},
-      {"http://example.com/", false},      {"file:///C:/x.txt", false},
-      {"about:blank", false},              {"data:text/html,x", false},
-      {"blob:https://chat.example/1", false}, {"javascript:alert(1)", false},
+      {"mailto:a@example.com", true},
+      {"MAILTO:a@example.com", true},
+      {"ms-settings:privacy", true},
+      {"tel:+15551234", true},
+      {"zoommtg://zoom.us/join", true},
+      {"https://chat.example/", false},
+      {"http://example.com/", false},
+      {"file:///C:/x.txt", false},
+      {"about:blank", false},
+      {"data:text/html,x", false},
+      {"blob:https://chat.example/1", false},
+      {"javascript:alert(1)", false},
       {"not a url", false},
   };
   for (const auto& [url, other] : cases) EXPECT_EQ(is_other_programs_scheme(kRules, url), other) << url;
   // The local scheme where it is not https (Linux's shell://localhost) is the program's own.
-  EXPECT_FALSE(is_other_programs_scheme({"https://chat.example", "shell", "localhost"}, "shell://localhost/x"));
+  EXPECT_FALSE(
+      is_other_programs_scheme({"https://chat.example", "shell", "localhost"}, "shell://localhost/x"));
 }
 
 TEST(ExternalSchemes, AtMostOneASecondWithTheNewWindowLinks) {

@@ -24,7 +24,7 @@ ExternalScheme decide_external_scheme(const NavigationRules& rules, const Extern
   if (!origin || origin->origin() != request.initiating_origin || !is_home_or_local(rules, as_address))
     return ExternalScheme::refuse;
   return limiter.may_open(request.url, request.user_initiated, now_ms) ? ExternalScheme::open_outside
-                                                                        : ExternalScheme::refuse;
+                                                                       : ExternalScheme::refuse;
 }
 
 }  // namespace shell::detail

@@ -34,7 +34,8 @@ class Template {
     words_.push_back(9);  // the font's size, in points
     add_text(L"Segoe UI");
   }
-  void item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD window_class, const wchar_t* text) {
+  void item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD window_class,
+            const wchar_t* text) {
     if (words_.size() % 2 != 0) words_.push_back(0);  // each item on a DWORD boundary
     add_dword(style | WS_CHILD | WS_VISIBLE);
     add_dword(0);
@@ -136,11 +137,13 @@ ScriptDialogAnswer show_script_dialog(HWND owner, const ScriptDialogText& text) 
   t.dialog(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
            static_cast<WORD>(2 + (text.prompt ? 1 : 0) + buttons.size()), width,
            static_cast<short>(buttons_y + 14 + 7));
-  t.item(SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, y, width - 14, message_height, kMessageId, kStaticClass, L"");
+  t.item(SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, y, width - 14, message_height, kMessageId, kStaticClass,
+         L"");
   y = static_cast<short>(y + message_height + 4);
   t.item(SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 7, y, width - 14, 10, kFromId, kStaticClass, L"");
   if (text.prompt) {
-    t.item(ES_AUTOHSCROLL | ES_LEFT | WS_BORDER | WS_TABSTOP, 7, text_y, width - 14, 14, kTextId, kEditClass, L"");
+    t.item(ES_AUTOHSCROLL | ES_LEFT | WS_BORDER | WS_TABSTOP, 7, text_y, width - 14, 14, kTextId, kEditClass,
+           L"");
   }
   // Right-aligned, made from left to right (the Tab order).
   short x = width - 7 + 4;
@@ -148,8 +151,8 @@ ScriptDialogAnswer show_script_dialog(HWND owner, const ScriptDialogText& text) 
   for (const auto& [label, id] : buttons) {
     const short button_width = id == kStopId ? 100 : 50;
     const bool default_button = id == (text.leaving ? IDCANCEL : IDOK);
-    t.item((default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, buttons_y, button_width, 14, id,
-           kButtonClass, label);
+    t.item((default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, x, buttons_y, button_width, 14,
+           id, kButtonClass, label);
     x = static_cast<short>(x + button_width + 4);
   }
   Showing showing{&text, owner, {}};

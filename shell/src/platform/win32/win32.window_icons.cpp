@@ -10,12 +10,13 @@ int metric_for(int metric, UINT dpi) {
   // Windows 10 1607 and later measure for any DPI.
   using ForDpi = int(WINAPI*)(int, UINT);
   static const auto for_dpi = system_function<ForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
-  return for_dpi != nullptr && dpi != 0 ? for_dpi(metric, dpi) : MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), 96);
+  return for_dpi != nullptr && dpi != 0 ? for_dpi(metric, dpi)
+                                        : MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), 96);
 }
 
 HICON load(int size) {
-  return static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32512), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(32512), IMAGE_ICON, size,
+                                       size, LR_DEFAULTCOLOR));
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ void answer_dismissed(ICoreWebView2ScriptDialogOpeningEventArgs* args, detail::D
 
 void WebViewHost::watch_dialogs(ICoreWebView2Settings* settings) {
   std::weak_ptr<bool> alive = alive_;
-  auto* handler =
-      ScriptDialogOpening::make([this, alive](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* args) {
+  auto* handler = ScriptDialogOpening::make(
+      [this, alive](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs* args) {
         if (!alive.expired()) on_dialog(args);
         return S_OK;
       });
@@ -149,7 +149,8 @@ void WebViewHost::on_dialog(ICoreWebView2ScriptDialogOpeningEventArgs* args) {
     if (answer.choice == ScriptDialogChoice::ok) {
       if (kind == detail::DialogKind::prompt) held->put_ResultText(answer.text.c_str());
       held->Accept();
-    } else if (answer.choice == ScriptDialogChoice::stop && !alive.expired() && document == document_serial_) {
+    } else if (answer.choice == ScriptDialogChoice::stop && !alive.expired() &&
+               document == document_serial_) {
       dialogs_.stop();
     }
     // Cancel, Escape, the box's close, the offer taken or the window gone: as dismissed by the user

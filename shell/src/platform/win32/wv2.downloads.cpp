@@ -199,9 +199,9 @@ void WebViewHost::ask_about_burst(const std::string& key, const std::wstring& fo
   const std::string who = detail::burst_question_names(origins);
   std::string asked = "Allow " + who + " to save several files?";
   if (!who.empty() && who.front() == 'A') asked[6] = 'a';
-  const std::wstring question = widen(asked + "\n\n" + who + (origins.size() <= 1 ? " is" : " are") +
-                                      " saving several files to ") +
-                                folder + L".";
+  const std::wstring question =
+      widen(asked + "\n\n" + who + (origins.size() <= 1 ? " is" : " are") + " saving several files to ") +
+      folder + L".";
   detail::page_log("shell: asked whether several files may be saved");
   std::weak_ptr<bool> alive = alive_;
   // Downloads of the group that come while the question is open join the held ones.
@@ -213,7 +213,8 @@ void WebViewHost::ask_about_burst(const std::string& key, const std::wstring& fo
     bursts_allowed_.insert(key);
     // Kept for as many documents as the counts are.
     if (bursts_allowed_.size() > detail::DownloadBursts::kKeptDocuments)
-      bursts_allowed_.erase(*bursts_allowed_.begin() != key ? bursts_allowed_.begin() : std::next(bursts_allowed_.begin()));
+      bursts_allowed_.erase(*bursts_allowed_.begin() != key ? bursts_allowed_.begin()
+                                                            : std::next(bursts_allowed_.begin()));
   }
   std::vector<HeldDownload> held = std::move(burst_held_[key]);
   burst_held_.erase(key);

@@ -27,8 +27,8 @@ void WebViewHost::watch_external_schemes() {
         return S_OK;
       });
   EventToken token{};
-  external_schemes_ = handler_taken(view18->add_LaunchingExternalUriScheme(handler, &token),
-                                    "other programs' schemes");
+  external_schemes_ =
+      handler_taken(view18->add_LaunchingExternalUriScheme(handler, &token), "other programs' schemes");
   handler->Release();
 }
 
@@ -38,7 +38,8 @@ void WebViewHost::on_external_scheme(ICoreWebView2LaunchingExternalUriSchemeEven
   CoString uri;
   CoString origin;
   BOOL user = FALSE;
-  const bool told = SUCCEEDED(args->get_Uri(uri.put())) && SUCCEEDED(args->get_InitiatingOrigin(origin.put())) &&
+  const bool told = SUCCEEDED(args->get_Uri(uri.put())) &&
+                    SUCCEEDED(args->get_InitiatingOrigin(origin.put())) &&
                     SUCCEEDED(args->get_IsUserInitiated(&user));
   const std::string url = narrow(uri.get());
   const std::string from = narrow(origin.get());

@@ -262,7 +262,8 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
     if (!known || !detail::frame_may_load(narrow(uri.get()))) a->put_Cancel(TRUE);
     return S_OK;
   });
-  ruled = handler_taken(view->add_FrameNavigationStarting(frames, &token), "a popup's frames' navigations") && ruled;
+  ruled = handler_taken(view->add_FrameNavigationStarting(frames, &token), "a popup's frames' navigations") &&
+          ruled;
   frames->Release();
   auto* requests = NewWindowRequested::make(
       [this, alive](ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* a) {
@@ -287,7 +288,9 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
         a->put_State(kPermissionDeny);  // a popup is for a sign-in: no notifications, devices, places
         return S_OK;
       });
-  ruled = handler_taken(view->add_PermissionRequested(permissions, &token), "a popup's permission requests") && ruled;
+  ruled =
+      handler_taken(view->add_PermissionRequested(permissions, &token), "a popup's permission requests") &&
+      ruled;
   permissions->Release();
   auto* title = DocumentTitleChanged::make([this, alive](ICoreWebView2* sender, IUnknown*) {
     if (alive.expired()) return S_OK;

@@ -129,7 +129,8 @@ bool handler_taken(HRESULT result, const char* what) {
   if (SUCCEEDED(result)) return true;
   char code[16];
   std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(result));
-  log::write(std::string("shell: the web view did not take the program's handler for ") + what + " (" + code + ")");
+  log::write(std::string("shell: the web view did not take the program's handler for ") + what + " (" + code +
+             ")");
   return false;
 }
 
@@ -375,17 +376,24 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   }
 
   // The engine's events, each handed to its member while this host lives.
-  subscribe<WebMessageReceived>(&ICoreWebView2::add_WebMessageReceived, &WebViewHost::on_message, "the page's calls");
-  subscribe<NewWindowRequested>(&ICoreWebView2::add_NewWindowRequested, &WebViewHost::on_new_window, "new windows");
-  subscribe<PermissionRequested>(&ICoreWebView2::add_PermissionRequested, &WebViewHost::on_permission, "permission requests");
-  subscribe<NavigationStarting>(&ICoreWebView2::add_NavigationStarting, &WebViewHost::on_navigation_starting, "navigations");
+  subscribe<WebMessageReceived>(&ICoreWebView2::add_WebMessageReceived, &WebViewHost::on_message,
+                                "the page's calls");
+  subscribe<NewWindowRequested>(&ICoreWebView2::add_NewWindowRequested, &WebViewHost::on_new_window,
+                                "new windows");
+  subscribe<PermissionRequested>(&ICoreWebView2::add_PermissionRequested, &WebViewHost::on_permission,
+                                 "permission requests");
+  subscribe<NavigationStarting>(&ICoreWebView2::add_NavigationStarting, &WebViewHost::on_navigation_starting,
+                                "navigations");
   subscribe<NavigationStarting>(&ICoreWebView2::add_FrameNavigationStarting,
                                 &WebViewHost::on_frame_navigation_starting, "frames' navigations");
-  subscribe<ProcessFailed>(&ICoreWebView2::add_ProcessFailed, &WebViewHost::on_process_failed, "process failures");
+  subscribe<ProcessFailed>(&ICoreWebView2::add_ProcessFailed, &WebViewHost::on_process_failed,
+                           "process failures");
   subscribe<NavigationCompleted>(&ICoreWebView2::add_NavigationCompleted,
                                  &WebViewHost::on_navigation_completed, "completed navigations");
-  subscribe<DocumentTitleChanged>(&ICoreWebView2::add_DocumentTitleChanged, &WebViewHost::on_title_changed, "title changes");
-  subscribe<ContentLoading>(&ICoreWebView2::add_ContentLoading, &WebViewHost::on_content_loading, "new documents");
+  subscribe<DocumentTitleChanged>(&ICoreWebView2::add_DocumentTitleChanged, &WebViewHost::on_title_changed,
+                                  "title changes");
+  subscribe<ContentLoading>(&ICoreWebView2::add_ContentLoading, &WebViewHost::on_content_loading,
+                            "new documents");
   // The local origin is answered by the program, never by the network.
   subscribe<WebResourceRequested>(&ICoreWebView2::add_WebResourceRequested,
                                   &WebViewHost::on_resource_requested, "the local origin's requests");

@@ -142,18 +142,19 @@ inline constexpr ScriptDialogKind kScriptDialogConfirm = 1;
 inline constexpr ScriptDialogKind kScriptDialogPrompt = 2;
 inline constexpr ScriptDialogKind kScriptDialogBeforeUnload = 3;
 struct ICoreWebView2Deferral;
-struct ICoreWebView2ScriptDialogOpeningEventArgs : IUnknown {  // unverified slots 3 to 10
-  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                              // 3
-  virtual HRESULT STDMETHODCALLTYPE get_Kind(ScriptDialogKind* kind) = 0;                  // 4
-  virtual HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* message) = 0;                      // 5
-  virtual HRESULT STDMETHODCALLTYPE Accept() = 0;                                          // 6
-  virtual HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* text) = 0;                     // 7
-  virtual HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* text) = 0;                      // 8
-  virtual HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR text) = 0;                      // 9
-  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;     // 10
+struct ICoreWebView2ScriptDialogOpeningEventArgs : IUnknown {              // unverified slots 3 to 10
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;              // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Kind(ScriptDialogKind* kind) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* message) = 0;      // 5
+  virtual HRESULT STDMETHODCALLTYPE Accept() = 0;                          // 6
+  virtual HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* text) = 0;     // 7
+  virtual HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* text) = 0;      // 8
+  virtual HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR text) = 0;      // 9
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // 10
 };
 struct ICoreWebView2ScriptDialogOpeningEventHandler : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ScriptDialogOpeningEventArgs* args) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ScriptDialogOpeningEventArgs* args) = 0;
 };
 
 // A navigation to a scheme the system hands to another program (mailto:, an app's protocol),
@@ -243,8 +244,8 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown* handler,
                                                                  EventToken* token) = 0;                // 19
   virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken token) = 0;              // 20
-  virtual HRESULT STDMETHODCALLTYPE
-  add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* handler, EventToken* token) = 0;  // 21
+  virtual HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(
+      ICoreWebView2ScriptDialogOpeningEventHandler* handler, EventToken* token) = 0;                    // 21
   virtual HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken token) = 0;                   // 22
   virtual HRESULT STDMETHODCALLTYPE
   add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
@@ -442,7 +443,7 @@ struct ICoreWebView2_17 : ICoreWebView2_16 {
 };
 struct ICoreWebView2_18 : ICoreWebView2_17 {
   virtual HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
-      ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler, EventToken* token) = 0;  // 117
+      ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler, EventToken* token) = 0;   // 117
   virtual HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken token) = 0;  // 118
 };
 // COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL: how much memory the engine aims to keep for the view.

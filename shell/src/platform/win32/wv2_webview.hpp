@@ -175,7 +175,7 @@ class WebViewHost {
     std::string top_document;  // for a top-level one: what the window showed when it began
   };
   std::deque<SeenNavigation> seen_navigations_;  // the last ones, for the downloads they may become
-  std::uint64_t document_serial_ = 0;  // counts the top documents committed
+  std::uint64_t document_serial_ = 0;            // counts the top documents committed
   detail::DownloadBursts bursts_;
   std::set<std::string> bursts_allowed_;  // groups the user let save several files
   struct HeldDownload {
@@ -184,7 +184,7 @@ class WebViewHost {
     std::string url;
   };
   std::map<std::string, std::vector<HeldDownload>> burst_held_;  // per group, while its question is open
-  detail::DialogRun dialogs_;  // the top document's run of script dialogs
+  detail::DialogRun dialogs_;                                    // the top document's run of script dialogs
   bool external_schemes_ = false;  // the runtime asks the program before launching another program
   bool devtools_ = false;  // the developer tools are on (F12 and Ctrl+Shift+I open them)
   detail::NavigationRules rules_;

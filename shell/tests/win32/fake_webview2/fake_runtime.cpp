@@ -128,10 +128,10 @@
 // the system's drag regions fail (E_FAIL to its completion handler); script-dialog:<n> makes
 // add_ScriptDialogOpening refuse the program's handler (E_FAIL).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
-// otherwise they answer ICoreWebView2_18 (other programs' schemes), ICoreWebView2_19 and log the memory target they are given, and
-// ICoreWebView2_24, which tells of the page's notifications, and the settings answer up to
-// ICoreWebView2Settings9 and log the drag regions' setting. The controller's
-// MoveFocus fails with E_INVALIDARG while the parent window is minimised, as the engine's does.
+// otherwise they answer ICoreWebView2_18 (other programs' schemes), ICoreWebView2_19 and log the memory
+// target they are given, and ICoreWebView2_24, which tells of the page's notifications, and the settings
+// answer up to ICoreWebView2Settings9 and log the drag regions' setting. The controller's MoveFocus fails
+// with E_INVALIDARG while the parent window is minimised, as the engine's does.
 //   taskbar_button_created   the taskbar tells the parent window it has made its button
 //   dpi  <dpi>                   the parent window is told its DPI is now <dpi>; logs its icons then
 //   iconic            logs whether the parent window is minimised
@@ -368,7 +368,8 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
   // `error_page`: whether the view shows the engine's error page (TRUE unless turned off).
   FakeSettings(std::shared_ptr<bool> error_page, std::shared_ptr<bool> devtools,
                std::shared_ptr<bool> default_dialogs)
-      : error_page_(std::move(error_page)), devtools_(std::move(devtools)),
+      : error_page_(std::move(error_page)),
+        devtools_(std::move(devtools)),
         default_dialogs_(std::move(default_dialogs)) {}
   HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL v) override {
     *default_dialogs_ = v != FALSE;
@@ -797,7 +798,10 @@ class FakePermissionArgs final
 class FakeDialogArgs final : public ComObject<StubScriptDialogOpeningEventArgs<>, kIidArgs> {
  public:
   FakeDialogArgs(std::string name, std::string uri, int kind, std::string message, std::string text)
-      : name_(std::move(name)), uri_(std::move(uri)), kind_(kind), message_(std::move(message)),
+      : name_(std::move(name)),
+        uri_(std::move(uri)),
+        kind_(kind),
+        message_(std::move(message)),
         default_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
   HRESULT STDMETHODCALLTYPE get_Kind(ScriptDialogKind* kind) override { return *kind = kind_, S_OK; }
@@ -1276,9 +1280,11 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     if (fails("script-dialog")) return E_FAIL;
     return dialogs_.add(h, token);
   }
-  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken token) override { return dialogs_.remove(token); }
-  HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(ICoreWebView2LaunchingExternalUriSchemeEventHandler* h,
-                                                           EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken token) override {
+    return dialogs_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+      ICoreWebView2LaunchingExternalUriSchemeEventHandler* h, EventToken* token) override {
     return external_.add(h, token);
   }
   HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken token) override {
@@ -1649,8 +1655,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     if (colon == std::string::npos) return false;
     std::string scheme = uri.substr(0, colon);
     for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme != "http" && scheme != "https" && scheme != "file" && scheme != "about" && scheme != "data" &&
-           scheme != "blob";
+    return scheme != "http" && scheme != "https" && scheme != "file" && scheme != "about" &&
+           scheme != "data" && scheme != "blob";
   }
   // As the runtime's: a frame of another origin without the user's gesture is refused with no
   // event; otherwise the program is asked, and unless it cancels, the runtime's own question
@@ -1717,14 +1723,16 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     for (const auto& t : texts) shown += (shown.empty() ? "" : " | ") + t;
     std::string labels;
     for (const auto& [label, hwnd] : buttons) labels += (labels.empty() ? "" : ",") + label;
-    log("dialog box " + step[1] + " owner " + (GetWindow(box, GW_OWNER) == g_main && g_main ? "main" : "other") +
-        " main enabled " + (IsWindowEnabled(g_main) ? "1" : "0") + " text " + shown + " buttons " + labels);
+    log("dialog box " + step[1] + " owner " +
+        (GetWindow(box, GW_OWNER) == g_main && g_main ? "main" : "other") + " main enabled " +
+        (IsWindowEnabled(g_main) ? "1" : "0") + " text " + shown + " buttons " + labels);
     if (step.size() > 3 && edit != nullptr) SetWindowTextW(edit, widen(step[3]).c_str());
     if (step.size() > 2) {
       for (const auto& [label, hwnd] : buttons) {
         if (label == step[2]) {
           // What the button tells its dialog when clicked.
-          PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+          PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(hwnd));
           return;
         }
       }
@@ -2177,8 +2185,9 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       RECT rect{};
       GetWindowRect(parent_, &rect);
       SendMessageW(parent_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rect));
-      log("window icons big " + icon_size(reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_BIG, 0))) +
-          " small " + icon_size(reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_SMALL, 0))));
+      log("window icons big " +
+          icon_size(reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_BIG, 0))) + " small " +
+          icon_size(reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_SMALL, 0))));
     }
   }
 

@@ -307,7 +307,9 @@ class StubWebView19 : public StubWebView<Interface> {
       ICoreWebView2LaunchingExternalUriSchemeEventHandler* /*handler*/, EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken /*token*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(MemoryUsageTargetLevel* /*level*/) override {
     return E_NOTIMPL;
   }

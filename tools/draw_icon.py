@@ -2,8 +2,8 @@
 """Draws the Velmoran mark: a white speech bubble holding a "V", on a rounded violet square.
 
 Every image is a PNG (8-bit RGBA, not interlaced, only IHDR/IDAT/IEND chunks). Writes
-app/windows/velmoran-chat.ico (the executable's icon: 16, 24, 32, 48, 64 and 256 px, stored as
-they are) and the packaging icons that app.json names in app/icons/: 32x32.png, 128x128.png,
+app/windows/velmoran-chat.ico (the executable's icon: 16, 20, 24, 32, 40, 48, 64 and 256 px, stored
+as they are: 20 and 40 are the small and large icons at 125 %) and the packaging icons that app.json names in app/icons/: 32x32.png, 128x128.png,
 128x128@2x.png, icon.ico and icon.icns; and for Linux the hicolor theme's icons
 (app/linux/icons/hicolor/<N>x<N>/apps/com.velmoran.chat.png) and the window's own icon as raw RGBA
 (app/linux/window-icon-64.rgba, for a program that is not installed). Run it from the repository
@@ -106,9 +106,9 @@ def icns(images):
 
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
-    rendered = {size: render(size) for size in (16, 24, 32, 48, 64, 128, 256, 512)}
+    rendered = {size: render(size) for size in (16, 20, 24, 32, 40, 48, 64, 128, 256, 512)}
     drawn = {size: png(size, rows) for size, rows in rendered.items()}
-    exe_icon = ico([(size, drawn[size]) for size in (16, 24, 32, 48, 64, 256)])
+    exe_icon = ico([(size, drawn[size]) for size in (16, 20, 24, 32, 40, 48, 64, 256)])
     (root / "app/windows/velmoran-chat.ico").write_bytes(exe_icon)
     icons = root / "app/icons"
     (icons / "32x32.png").write_bytes(drawn[32])
@@ -117,7 +117,8 @@ def main():
     (icons / "icon.ico").write_bytes(exe_icon)
     (icons / "icon.icns").write_bytes(icns([(size, drawn[size]) for size in (16, 32, 64, 128, 256, 512)]))
     linux = root / "app/linux"
-    for size, data in drawn.items():
+    for size in (16, 24, 32, 48, 64, 128, 256, 512):
+        data = drawn[size]
         folder = linux / f"icons/hicolor/{size}x{size}/apps"
         folder.mkdir(parents=True, exist_ok=True)
         (folder / "com.velmoran.chat.png").write_bytes(data)

@@ -6,7 +6,7 @@ known, imported, would be looked for beside the program first, so such DLLs are 
 system folder at run time instead (and not delay-loaded either, which names them to the loader
 all the same); no function that is looked up at run time imported by name as well (an import the
 loader cannot resolve on the oldest Windows supported, 10 version 1607, stops the program before
-main); six PNG icon images and icon group 32512; the version block; the one-line manifest (common controls, supported systems, DPI awareness);
+main); eight PNG icon images and icon group 32512; the version block; the one-line manifest (common controls, supported systems, DPI awareness);
 language 1033 for all.
 
 Usage: check_resources.py <exe> <ico>   (the .ico the icon images must come from)
@@ -97,17 +97,18 @@ def main():
         check(name not in imported, f"{name} ({why}) is imported from {imported.get(name)}: it must be looked up at run time")
 
     res = resources(pe)
-    expected_keys = {(3, i) for i in range(1, 7)} | {(14, 32512), (16, 1), (24, 1)}
+    sizes = [16, 20, 24, 32, 40, 48, 64, 256]
+    expected_keys = {(3, i) for i in range(1, len(sizes) + 1)} | {(14, 32512), (16, 1), (24, 1)}
     check(set(res) == expected_keys, f"resources {sorted(res)} instead of {sorted(expected_keys)}")
     for key, (language, _) in res.items():
         check(language == 1033, f"resource {key} has language {language}, not 1033")
     if set(res) != expected_keys:
         return report(exe)
 
-    # Icon images 1..6: the .ico's PNG files byte for byte, each 8-bit RGBA, not interlaced, with only
-    # IHDR, IDAT and IEND, of 16, 24, 32, 48, 64 and 256 px.
-    sizes = [16, 24, 32, 48, 64, 256]
-    images = ico_images(ico) + [b""] * 6
+    # Icon images 1..8: the .ico's PNG files byte for byte, each 8-bit RGBA, not interlaced, with only
+    # IHDR, IDAT and IEND, of 16, 20, 24, 32, 40, 48, 64 and 256 px (20 and 40: the small and large
+    # icons at 125 %, which Windows would otherwise scale from another size).
+    images = ico_images(ico) + [b""] * len(sizes)
     for index, size in enumerate(sizes, start=1):
         data = res.get((3, index), (0, b""))[1]
         check(data == images[index - 1], f"icon {index} differs from the .ico's image")
@@ -122,8 +123,8 @@ def main():
               f"icon {index}: {w}x{h} depth {depth} colour type {color} interlace {interlace}")
 
     group = res.get((14, 32512), (0, b""))[1]
-    check(struct.unpack_from("<HHH", group, 0) == (0, 1, 6), "group icon header is not 0, 1, 6")
-    check(len(group) == 6 + 14 * 6, f"group icon is {len(group)} bytes")
+    check(struct.unpack_from("<HHH", group, 0) == (0, 1, len(sizes)), f"group icon header is not 0, 1, {len(sizes)}")
+    check(len(group) == 6 + 14 * len(sizes), f"group icon is {len(group)} bytes")
     for i, size in enumerate(sizes):
         w, h, colors, reserved, planes, bits, length, ident = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
         check((w, h) == ((0, 0) if size == 256 else (size, size)), f"group entry {i} size {w}x{h}")

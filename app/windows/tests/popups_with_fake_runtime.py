@@ -132,10 +132,10 @@ def main():
            f"popup windows open at each look: {counts}")
     first = log[popups[0] + 1] if popups else ""
     shape = re.fullmatch(r"popup title (.*) caption 1 thickframe 1 owner main size (\d+)x(\d+) centred 1 "
-                         r"strip shown text https://idp\.example button 0", first)
+                         r"strip shown text https://idp\.example button 0 icon 16x16", first)
     expect(shape is not None and 500 <= int(shape[2]) <= 560 and 636 <= int(shape[3]) <= 720,
            f"the popup's window (framed, owned by the main window, the strip and the frame around the page, "
-           f"centred on it, the origin in the program's strip, no button): {first!r}")
+           f"centred on it, the origin in the program's strip, no button, the program's icon): {first!r}")
     titled = log[popups[1] + 1] if len(popups) > 1 else ""
     expect(titled.startswith("popup title Sign in to Idp caption 1"), f"the popup's title: {titled!r}")
     for url, cancel in (("http://idp.example/plain", 1), ("ms-settings:privacy", 1),

@@ -168,14 +168,17 @@ def main():
     # Downloads: the service's link with the user's gesture is saved (under a new name when the
     # name is taken, by our rules when the suggested one is not safe), one too large for the disk's
     # reserve is not; a frame's download without a gesture waits for the user (who says no here),
-    # so does a foreign page's blob (yes); the service's own blob is saved. The runtime's flyout
-    # opens at the bottom right, away from the window controls.
+    # so does a foreign page's blob (yes); the service's own blob is saved once the user lets its
+    # document save several files (the third of the document's downloads within 10 s asks, as on
+    # Linux; the one too large for the disk was never counted). The runtime's flyout opens at the
+    # bottom right, away from the window controls.
     status, _, log = run("downloads", "".join(line + "\n" for line in [
         f"download_link\t{ORIGIN}/files/report.pdf\treport.pdf\t1", "sleep\t300",
         f"download_link\t{ORIGIN}/files/report.pdf\treport.pdf\t1", "sleep\t300",
         f"download_link\t{ORIGIN}/files/huge.iso\thuge.iso\t1\t10000000000000000", "sleep\t300",
         "download_frame\thttps://cdn.example/tool.exe\ttool.exe\t0", "sleep\t800", "answer\tno\tDownload", "sleep\t500",
-        f"download_blob\tblob:{ORIGIN}/0b1c\tnotes.txt", "sleep\t300",
+        f"download_blob\tblob:{ORIGIN}/0b1c\tnotes.txt", "sleep\t800", "answer\tyes\tSave several files?",
+        "sleep\t500",
         "download_blob\tblob:https://evil.example/1\tx.txt", "sleep\t800", "answer\tyes\tDownload", "sleep\t500",
         f"download_link\t{ORIGIN}/files/run\t...run.bat. \t1", "sleep\t300",
     ]) + CLOSE)
@@ -186,7 +189,7 @@ def main():
         f"download {ORIGIN}/files/report.pdf saved as report (1).pdf flyout bottom right",
         f"download {ORIGIN}/files/huge.iso cancelled, nothing saved",
         "download https://cdn.example/tool.exe deferred", "download https://cdn.example/tool.exe cancelled, nothing saved",
-        f"download blob:{ORIGIN}/0b1c saved as notes.txt flyout bottom right",
+        f"download blob:{ORIGIN}/0b1c deferred", f"download blob:{ORIGIN}/0b1c saved as notes.txt flyout bottom right",
         "download blob:https://evil.example/1 deferred",
         "download blob:https://evil.example/1 saved as x.txt flyout bottom right",
         f"download {ORIGIN}/files/run saved as run.bat flyout bottom right",

@@ -385,7 +385,10 @@ def main():
     expect(all(len(line) < 200 for line in drops), "a drop line is not cut short")
     expect("new_window https://example.com/popup handled 1" in log, "a new-window request without a gesture")
     # The local origin is the program's: a page's navigation there is cancelled, pressed or not.
-    for url, cancel in ((f"https://evil.example/script", 1), ("https://evil.example/link", 1), ("ms-settings:privacy", 1),
+    # Another program's scheme goes on to the runtime's question about launching it, where the
+    # program cancels it (page_boundary_with_fake_runtime.py has the rest).
+    expect("external ms-settings:privacy cancelled" in log, "the settings' scheme was not cancelled at its launch")
+    for url, cancel in ((f"https://evil.example/script", 1), ("https://evil.example/link", 1), ("ms-settings:privacy", 0),
                         (f"{ORIGIN}/room/2", 0), ("https://shell.localhost/index.html", 1)):
         expect(f"navigation {url} cancel {cancel}" in log, f"the top-level navigation to {url} was not "
                + ("cancelled" if cancel else "let through"))
@@ -571,9 +574,15 @@ def main():
                         "overlay 16x16 12 unread messages", "overlay 24x24 12 unread messages",
                         "overlay 24x24 1 unread message", "overlay none"],
            f"the taskbar overlay did not follow the count, the taskbar's button and the DPI: {overlays}")
+    expect("window icons big 48x48 small 24x24" in log, f"the window's icons at 144 DPI: {[l for l in log if 'icons' in l]}")
     made = [i for i, line in enumerate(log) if line == "taskbar button created"]
     expect(len(made) == 3 and index("overlay") > made[0] and log[made[1] + 1:made[1] + 2] == ["overlay 16x16 12 unread messages"],
            f"an overlay before the taskbar made the window's button, or not set again on a new one: {log}")
+
+    # At 125 % the window's icons are the icon's own 20 and 40 px frames.
+    iconed, log = run("icons at 120 DPI", f"dpi\t120\ncall\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
+    expect(iconed.returncode == 0 and "window icons big 40x40 small 20x20" in log,
+           f"the window's icons at 120 DPI: {[l for l in log if 'icons' in l]}")
 
     # Started at 144 DPI (the system's setting, read at start): the overlay is 24 pixels.
     subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
@@ -643,6 +652,8 @@ def main():
     for step in ("environment", "controller"):
         with open(scenario_path, "w") as f:
             f.write("")
+        if os.path.exists(log_path):
+            os.remove(log_path)
         started = time.monotonic()
         failing = subprocess.Popen(["wine", exe], env=dict(env, FAKE_WEBVIEW2_FAIL=f"{step}:2"),
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -656,6 +667,12 @@ def main():
             shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Velmoran Chat$"],
                                    capture_output=True, text=True).stdout.split()
             expect(not shown, f"{step} failing twice: the blank main window is still shown")
+            # The dialog is shown from the message loop: the runtime's completion handler that told
+            # of the failure has returned by now.
+            told = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+            fails = [i for i, line in enumerate(told) if line == f"fail {step}"]
+            expect(len(fails) == 2 and f"{step} completion returned" in told[fails[-1]:],
+                   f"{step} failing twice: the dialog shows inside the runtime's completion handler: {told[-6:]}")
             # As a person does it: the dialog has the focus and the key comes from the keyboard (a key
             # event sent to the window leaves Wine's key state behind for the next run's dialog).
             subprocess.run(["xdotool", "windowactivate", "--sync", dialog[0], "key", "Return"])

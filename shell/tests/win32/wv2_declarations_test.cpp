@@ -169,7 +169,19 @@ TEST(WebView2Declarations, MethodsSitAtTheirSlots) {
   EXPECT_EQ(slot_of(&ICoreWebView2_8::slot81_add_IsMutedChanged), 81u);
   EXPECT_EQ(slot_of(&ICoreWebView2_13::slot105_get_Profile), 105u);
   EXPECT_EQ(slot_of(&ICoreWebView2_16::slot115_PrintToPdfStream), 115u);
-  EXPECT_EQ(slot_of(&ICoreWebView2_18::slot118_remove_LaunchingExternalUriScheme), 118u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_18::add_LaunchingExternalUriScheme), 117u);
+  EXPECT_EQ(slot_of(&ICoreWebView2_18::remove_LaunchingExternalUriScheme), 118u);
+  EXPECT_EQ(slot_of(&ICoreWebView2LaunchingExternalUriSchemeEventArgs::get_InitiatingOrigin), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2LaunchingExternalUriSchemeEventArgs::put_Cancel), 7u);
+  EXPECT_EQ(slot_of(&ICoreWebView2LaunchingExternalUriSchemeEventArgs::GetDeferral), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2LaunchingExternalUriSchemeEventHandler::Invoke), 3u);
+  // The script dialog's arguments, as the public documentation gives them (unverified).
+  EXPECT_EQ(slot_of(&ICoreWebView2::add_ScriptDialogOpening), 21u);
+  EXPECT_EQ(slot_of(&ICoreWebView2Settings::put_AreDefaultScriptDialogsEnabled), 8u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ScriptDialogOpeningEventArgs::get_Kind), 4u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ScriptDialogOpeningEventArgs::Accept), 6u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ScriptDialogOpeningEventArgs::put_ResultText), 9u);
+  EXPECT_EQ(slot_of(&ICoreWebView2ScriptDialogOpeningEventArgs::GetDeferral), 10u);
   EXPECT_EQ(slot_of(&ICoreWebView2_19::get_MemoryUsageTargetLevel), 119u);
   EXPECT_EQ(slot_of(&ICoreWebView2_19::put_MemoryUsageTargetLevel), 120u);
   EXPECT_EQ(slot_of(&ICoreWebView2_20::slot121_get_FrameId), 121u);
@@ -239,6 +251,11 @@ TEST(WebView2Declarations, IidsReadAsTheirGuids) {
       {&kIidFrameInfo, "{DA86B8A1-BDF3-4F11-9955-528CEFA59727}"},
       {&kIidWindowCloseRequestedHandler, "{5C19E9E0-092F-486B-AFFA-CA8231913039}"},
       {&kIidWebView19, "{6921F954-79B0-437F-A997-C85811897C68}"},
+      {&kIidWebView18, "{7A626017-28BE-49B2-B865-3BA2B3522D90}"},
+      {&kIidLaunchingExternalUriSchemeEventArgs, "{07D1A6C3-7175-4BA1-9306-E593CA07E46C}"},
+      {&kIidLaunchingExternalUriSchemeHandler, "{74F712E0-8165-43A9-A13F-0CCE597E75DF}"},
+      {&kIidScriptDialogOpeningHandler, "{EF381BF9-AFA8-4E37-91C4-8AC48524BDFB}"},
+      {&kIidScriptDialogOpeningEventArgs, "{7390BB70-ABE0-4843-9529-F143B31B03D6}"},
       {&kIidWebView24, "{39A7AD55-4287-5CC1-88A1-C6F458593824}"},
       {&kIidNotificationReceivedEventArgs, "{1512DD5B-5514-4F85-886E-21C3A4C9CFE6}"},
       {&kIidNotification, "{B7434D98-6BC8-419D-9DA5-FB5A96D4DACD}"},

@@ -181,11 +181,8 @@ Result<std::unique_ptr<Win32Window>> Win32Window::create_frame(const WindowSpec&
   TaskbarBadge::accept_button_created(hwnd);
   if (!config.closable) EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   if (spec.context != nullptr && spec.context->default_window_icon) {
-    self->icon_ = make_icon(*spec.context->default_window_icon);
-    if (self->icon_ != nullptr) {
-      SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(self->icon_));
-      SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(self->icon_));
-    }
+    self->icons_ = std::make_unique<WindowIcons>(&*spec.context->default_window_icon);
+    self->icons_->apply(hwnd);
   }
   if (config.theme) {
     BOOL dark = *config.theme == Theme::dark ? TRUE : FALSE;
@@ -222,7 +219,6 @@ Win32Window::~Win32Window() {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
-  if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
 double Win32Window::scale() const {
@@ -355,6 +351,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_DPICHANGED: {
       if (web_) web_->dpi_changed(LOWORD(wparam));
+      if (icons_) icons_->apply(hwnd_, LOWORD(wparam));
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -11,6 +11,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/win32/win32_frame_band.hpp"
+#include "platform/win32/win32_window_icons.hpp"
 #include "platform/win32/wv2_webview.hpp"
 
 namespace shell::platform::win32 {
@@ -58,7 +59,7 @@ class Win32Window final : public NativeWindow {
   WindowEvents* events_;
   WindowConfig config_;
   HWND hwnd_ = nullptr;
-  HICON icon_ = nullptr;
+  std::unique_ptr<WindowIcons> icons_;  // the program's, at the window's DPI
   HWND top_edge_ = nullptr;  // the strip along the page's top
   bool decorated_ = true;
   bool minimized_ = false;  // the last size change minimised the window

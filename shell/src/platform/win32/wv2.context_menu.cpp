@@ -72,7 +72,7 @@ void WebViewHost::watch_context_menu() {
         return S_OK;
       });
   EventToken token{};
-  view11->add_ContextMenuRequested(handler, &token);
+  handler_taken(view11->add_ContextMenuRequested(handler, &token), "the context menu");
   handler->Release();
 }
 
@@ -147,7 +147,7 @@ ComPtr<ICoreWebView2ContextMenuItem> WebViewHost::open_in_browser_item(const std
     return S_OK;
   });
   EventToken token{};
-  item->add_CustomItemSelected(chosen, &token);
+  handler_taken(item->add_CustomItemSelected(chosen, &token), "a menu item of its own");
   chosen->Release();
   return item;
 }

@@ -4,7 +4,9 @@
 // a top-level one the document the window showed then); a blob: address names its maker. A
 // download the rule lets go (core/policy/download_policy.hpp: the user's gesture, or a document of
 // the window's own origin under a top document of that origin) is saved; any other is held while
-// the user is asked, naming the origin, and nothing is kept unless the user says yes. Every
+// the user is asked, naming the origin, and nothing is kept unless the user says yes. As on Linux,
+// downloads are counted per document they are attributed to: from the third within 10 s the user
+// is asked once whether it may save several files, and its downloads wait for the answer. Every
 // download is saved under a name by our rules (core/policy/download_names.hpp) in the folder the
 // runtime chose, never over a file there, and is stopped when its disk's free space would go below
 // the reserve. The runtime's own download flyout opens at the bottom right of the page, away from
@@ -79,7 +81,7 @@ void WebViewHost::watch_downloads() {
         return S_OK;
       });
   EventToken token{};
-  view4->add_DownloadStarting(handler, &token);
+  handler_taken(view4->add_DownloadStarting(handler, &token), "downloads");
   handler->Release();
   // The flyout away from the window controls (the page's header, top right).
   ComPtr<ICoreWebView2_9> view9;
@@ -132,10 +134,21 @@ void WebViewHost::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
     return;
   }
   watch_download_space(operation.get(), folder, url);
-  if (allowed) return;
 
-  // Neither the window's page nor a user's gesture started it, as far as the runtime tells: the
-  // user decides, after the engine's event has returned; the data waits, unsaved, meanwhile.
+  // Counted against the document the rule above attributes it to (the top document's own, or one
+  // group for everything else under that top document): from the third within 10 s the user is
+  // asked once whether it may save several files, and its downloads wait for the answer.
+  const detail::BurstDocument group = detail::burst_document(rules_, document_serial_, initiator, top);
+  const detail::BurstVerdict verdict =
+      bursts_.note(group.key, group.origin, static_cast<std::int64_t>(GetTickCount64()));
+  if (verdict == detail::BurstVerdict::cancel) {
+    args->put_Cancel(TRUE);
+    detail::page_log("shell: cancelled a download of `" + detail::escape_for_log(url) +
+                     "`: the user did not let it save several files");
+    return;
+  }
+  if (verdict == detail::BurstVerdict::save && (allowed || bursts_allowed_.contains(group.key))) return;
+
   ComPtr<ICoreWebView2Deferral> deferral;
   if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
     args->put_Cancel(TRUE);
@@ -143,6 +156,20 @@ void WebViewHost::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
   }
   args->AddRef();
   ComPtr<ICoreWebView2DownloadStartingEventArgs> held(args);
+  if (verdict != detail::BurstVerdict::save) {
+    burst_held_[group.key].push_back({held, deferral, url});
+    if (verdict == detail::BurstVerdict::ask) {
+      std::weak_ptr<bool> alive = alive_;
+      const std::string key = group.key;
+      backend_->post([this, alive, key, folder] {
+        if (!alive.expired()) ask_about_burst(key, folder);
+      });
+    }
+    return;
+  }
+
+  // Neither the window's page nor a user's gesture started it, as far as the runtime tells: the
+  // user decides, after the engine's event has returned; the data waits, unsaved, meanwhile.
   const std::string asker = !initiator.empty()        ? initiator
                             : !origin_of(url).empty() ? origin_of(url)
                                                       : "A page";
@@ -166,6 +193,41 @@ void WebViewHost::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
   });
 }
 
+void WebViewHost::ask_about_burst(const std::string& key, const std::wstring& folder) {
+  // Named by the origins that started the downloads, as far as the runtime tells them for certain.
+  const std::set<std::string> origins = bursts_.origins(key);
+  const std::string who = detail::burst_question_names(origins);
+  std::string asked = "Allow " + who + " to save several files?";
+  if (!who.empty() && who.front() == 'A') asked[6] = 'a';
+  const std::wstring question =
+      widen(asked + "\n\n" + who + (origins.size() <= 1 ? " is" : " are") + " saving several files to ") +
+      folder + L".";
+  detail::page_log("shell: asked whether several files may be saved");
+  std::weak_ptr<bool> alive = alive_;
+  // Downloads of the group that come while the question is open join the held ones.
+  const bool yes = MessageBoxW(parent_, question.c_str(), L"Save several files?",
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  if (alive.expired()) return;  // the window went, and its downloads with it
+  bursts_.answer(key, yes);
+  if (yes) {
+    bursts_allowed_.insert(key);
+    // Kept for as many documents as the counts are.
+    if (bursts_allowed_.size() > detail::DownloadBursts::kKeptDocuments)
+      bursts_allowed_.erase(*bursts_allowed_.begin() != key ? bursts_allowed_.begin()
+                                                            : std::next(bursts_allowed_.begin()));
+  }
+  std::vector<HeldDownload> held = std::move(burst_held_[key]);
+  burst_held_.erase(key);
+  for (HeldDownload& download : held) {
+    if (!yes) {
+      download.args->put_Cancel(TRUE);
+      detail::page_log("shell: cancelled a download of `" + detail::escape_for_log(download.url) +
+                       "`: the user did not let it save several files");
+    }
+    download.deferral->Complete();
+  }
+}
+
 void WebViewHost::watch_download_space(ICoreWebView2DownloadOperation* operation, const std::wstring& folder,
                                        const std::string& url) {
   auto checked = std::make_shared<INT64>(0);
@@ -184,7 +246,7 @@ void WebViewHost::watch_download_space(ICoreWebView2DownloadOperation* operation
         return S_OK;
       });
   EventToken token{};
-  operation->add_BytesReceivedChanged(received, &token);
+  handler_taken(operation->add_BytesReceivedChanged(received, &token), "a download's progress");
   received->Release();
 }
 

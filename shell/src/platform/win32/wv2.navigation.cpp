@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "core/log/page_log.hpp"
+#include "core/policy/external_scheme.hpp"
 #include "core/policy/mailto.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
@@ -67,6 +68,10 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
       return;
     }
   }
+  // Another program's scheme goes on to the runtime's question about launching it, which the
+  // program answers itself, knowing then which document asked (wv2.external_schemes.cpp); a
+  // runtime that does not ask the program refuses it here.
+  if (external_schemes_ && redirected == FALSE && detail::is_other_programs_scheme(rules_, url)) return;
   detail::TopNavigationRequest request;
   request.url = url;
   request.user_initiated = user != FALSE;
@@ -76,6 +81,7 @@ void WebViewHost::on_navigation_starting(ICoreWebView2NavigationStartingEventArg
   const detail::TopNavigation decision = detail::decide_top_navigation(rules_, request);
   if (decision == detail::TopNavigation::allow) {
     navigation_seen(url, request.user_initiated, true);
+    page_drag_regions(url);
     if (!request.redirect) {
       load_allowed_ = true;
       loading_url_ = url;
@@ -107,6 +113,9 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
   showing_fallback_ = error_page == FALSE && fallback_navigation_ != 0 && id == fallback_navigation_;
   // A document of the network's: the next failure's tries start again from the shortest delay.
   if (error_page == FALSE && !showing_fallback_) backing_off_ = false;
+  // A new document: its downloads and dialogs are counted afresh.
+  ++document_serial_;
+  dialogs_.reset();
   // What the last document set through the Badging API goes with it.
   show_badge(unread_.document_committed());
   // The program's strip says so while the document is of another origin than the window's own.
@@ -117,6 +126,17 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
   // The popups the document before opened go with it.
   if (popups_) popups_->committed(view_.get());
   events_->document_committed();
+}
+
+void WebViewHost::page_drag_regions(const std::string& url) {
+  // Only the window's own pages may move the window by their drag regions: a foreign page shown
+  // with the strip (a sign-in page) may mark any area of itself as one. The setting applies from
+  // the next navigation: it is set as the top frame's navigation starts, by where it goes.
+  if (!system_drag_regions_) return;
+  const bool own = detail::is_home_or_local(rules_, url);
+  if (own == page_drag_regions_) return;
+  if (SUCCEEDED(system_drag_regions_->put_IsNonClientRegionSupportEnabled(own ? TRUE : FALSE)))
+    page_drag_regions_ = own;
 }
 
 void WebViewHost::on_frame_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args) {

@@ -48,7 +48,7 @@ void WebViewHost::watch_notifications() {
         return S_OK;
       });
   EventToken token{};
-  view24->add_NotificationReceived(handler, &token);
+  handler_taken(view24->add_NotificationReceived(handler, &token), "the page's notifications");
   handler->Release();
 }
 

@@ -5,6 +5,7 @@
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
+#include "platform/win32/win32_window_icons.hpp"
 #include "platform/win32/wv2_popups.hpp"
 
 namespace shell::platform::win32 {
@@ -39,6 +40,7 @@ struct Wv2Popups::Popup {
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> view;
   std::unique_ptr<OriginStrip> strip;
+  WindowIcons icons;  // the program's, as the main window has them
   bool shown = false;
 };
 
@@ -187,6 +189,7 @@ void Wv2Popups::make(ICoreWebView2* opener, ICoreWebView2NewWindowRequestedEvent
     deferral->Complete();
     return;
   }
+  raw->icons.apply(raw->hwnd);
   // Any address at all in its strip (a popup has no origin of its own), and no way "back".
   raw->strip = std::make_unique<OriginStrip>(raw->hwnd, detail::NavigationRules{}, std::string(),
                                              std::function<void()>());
@@ -240,6 +243,8 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
   // message is listened to.
   std::weak_ptr<bool> alive = alive_;
   EventToken token{};
+  // Without the handlers that hold the popup to its rules, it does not open.
+  bool ruled = true;
   auto* starting = NavigationStarting::make([](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
     CoString uri;
     const bool known = SUCCEEDED(a->get_Uri(uri.put()));
@@ -249,7 +254,7 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
     detail::page_log("shell: cancelled a navigation of a popup to `" + detail::escape_for_log(url) + "`");
     return S_OK;
   });
-  view->add_NavigationStarting(starting, &token);
+  ruled = handler_taken(view->add_NavigationStarting(starting, &token), "a popup's navigations") && ruled;
   starting->Release();
   auto* frames = NavigationStarting::make([](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
     CoString uri;
@@ -257,7 +262,8 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
     if (!known || !detail::frame_may_load(narrow(uri.get()))) a->put_Cancel(TRUE);
     return S_OK;
   });
-  view->add_FrameNavigationStarting(frames, &token);
+  ruled = handler_taken(view->add_FrameNavigationStarting(frames, &token), "a popup's frames' navigations") &&
+          ruled;
   frames->Release();
   auto* requests = NewWindowRequested::make(
       [this, alive](ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* a) {
@@ -269,20 +275,22 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
         request(sender, a, from != nullptr ? from->environment.get() : nullptr);
         return S_OK;
       });
-  view->add_NewWindowRequested(requests, &token);
+  ruled = handler_taken(view->add_NewWindowRequested(requests, &token), "a popup's new windows") && ruled;
   requests->Release();
   auto* closing = WindowCloseRequested::make([this, alive](ICoreWebView2* sender, IUnknown*) {
     if (!alive.expired()) close(find(sender), "its page closed it");
     return S_OK;
   });
-  view->add_WindowCloseRequested(closing, &token);
+  handler_taken(view->add_WindowCloseRequested(closing, &token), "a popup's closing");
   closing->Release();
   auto* permissions =
       PermissionRequested::make([](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* a) {
         a->put_State(kPermissionDeny);  // a popup is for a sign-in: no notifications, devices, places
         return S_OK;
       });
-  view->add_PermissionRequested(permissions, &token);
+  ruled =
+      handler_taken(view->add_PermissionRequested(permissions, &token), "a popup's permission requests") &&
+      ruled;
   permissions->Release();
   auto* title = DocumentTitleChanged::make([this, alive](ICoreWebView2* sender, IUnknown*) {
     if (alive.expired()) return S_OK;
@@ -291,7 +299,7 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
     if (p != nullptr && SUCCEEDED(sender->get_DocumentTitle(text.put()))) SetWindowTextW(p->hwnd, text.get());
     return S_OK;
   });
-  view->add_DocumentTitleChanged(title, &token);
+  handler_taken(view->add_DocumentTitleChanged(title, &token), "a popup's title");
   title->Release();
   auto* loading =
       ContentLoading::make([this, alive](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) {
@@ -303,11 +311,17 @@ void Wv2Popups::on_controller(Popup* popup, HRESULT error, ICoreWebView2Controll
         close_opened_by(sender, "the document that opened it went away");
         return S_OK;
       });
-  view->add_ContentLoading(loading, &token);
+  handler_taken(view->add_ContentLoading(loading, &token), "a popup's new documents");
   loading->Release();
 
   // The page's own document is the one the engine loads into it once it has the view. The runtime
   // may refuse the view: then the request is answered with no window, and the popup goes.
+  if (!ruled) {
+    if (args) args->put_Handled(TRUE);
+    finish();
+    close(popup, nullptr);
+    return;
+  }
   if (args && FAILED(args->put_NewWindow(view))) {
     args->put_Handled(TRUE);
     finish();
@@ -416,6 +430,7 @@ LRESULT CALLBACK Wv2Popups::popup_proc(HWND hwnd, UINT message, WPARAM wparam, L
       if (popup->controller && !IsIconic(hwnd)) popup->controller->MoveFocus(kMoveFocusProgrammatic);
       return 0;
     case WM_DPICHANGED: {
+      popup->icons.apply(hwnd, LOWORD(wparam));
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -125,6 +125,15 @@ std::string start_url(const WindowConfig& config) {
 
 }  // namespace
 
+bool handler_taken(HRESULT result, const char* what) {
+  if (SUCCEEDED(result)) return true;
+  char code[16];
+  std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(result));
+  log::write(std::string("shell: the web view did not take the program's handler for ") + what + " (" + code +
+             ")");
+  return false;
+}
+
 std::wstring top_frame_only(std::string_view source) {
   return L"(function () {\nif (window !== window.top) return;\n" + widen(source) + L"\n})();";
 }
@@ -262,8 +271,13 @@ void WebViewHost::start_failed(const char* what, HRESULT error) {
   ShowWindow(parent_, SW_HIDE);
   std::string text = line;
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  show_error_dialog(nullptr, widen(text + "."));
-  ExitProcess(101);
+  // Not from inside the runtime's completion handler (a modal loop there would run under the
+  // runtime's call): from the message loop, once the handler has returned.
+  const std::wstring shown = widen(text + ".");
+  backend_->post([shown] {
+    show_error_dialog(nullptr, shown);
+    ExitProcess(101);
+  });
 }
 
 void WebViewHost::on_environment(HRESULT error, ICoreWebView2Environment* environment) {
@@ -343,6 +357,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
       if (SUCCEEDED(settings->QueryInterface(kIidSettings9, reinterpret_cast<void**>(settings9.put()))) &&
           settings9 && SUCCEEDED(settings9->put_IsNonClientRegionSupportEnabled(TRUE))) {
         system_drag_regions_ = std::move(settings9);
+        page_drag_regions_ = true;
       }
     }
   }
@@ -361,25 +376,34 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   }
 
   // The engine's events, each handed to its member while this host lives.
-  subscribe<WebMessageReceived>(&ICoreWebView2::add_WebMessageReceived, &WebViewHost::on_message);
-  subscribe<NewWindowRequested>(&ICoreWebView2::add_NewWindowRequested, &WebViewHost::on_new_window);
-  subscribe<PermissionRequested>(&ICoreWebView2::add_PermissionRequested, &WebViewHost::on_permission);
-  subscribe<NavigationStarting>(&ICoreWebView2::add_NavigationStarting, &WebViewHost::on_navigation_starting);
+  subscribe<WebMessageReceived>(&ICoreWebView2::add_WebMessageReceived, &WebViewHost::on_message,
+                                "the page's calls");
+  subscribe<NewWindowRequested>(&ICoreWebView2::add_NewWindowRequested, &WebViewHost::on_new_window,
+                                "new windows");
+  subscribe<PermissionRequested>(&ICoreWebView2::add_PermissionRequested, &WebViewHost::on_permission,
+                                 "permission requests");
+  subscribe<NavigationStarting>(&ICoreWebView2::add_NavigationStarting, &WebViewHost::on_navigation_starting,
+                                "navigations");
   subscribe<NavigationStarting>(&ICoreWebView2::add_FrameNavigationStarting,
-                                &WebViewHost::on_frame_navigation_starting);
-  subscribe<ProcessFailed>(&ICoreWebView2::add_ProcessFailed, &WebViewHost::on_process_failed);
+                                &WebViewHost::on_frame_navigation_starting, "frames' navigations");
+  subscribe<ProcessFailed>(&ICoreWebView2::add_ProcessFailed, &WebViewHost::on_process_failed,
+                           "process failures");
   subscribe<NavigationCompleted>(&ICoreWebView2::add_NavigationCompleted,
-                                 &WebViewHost::on_navigation_completed);
-  subscribe<DocumentTitleChanged>(&ICoreWebView2::add_DocumentTitleChanged, &WebViewHost::on_title_changed);
-  subscribe<ContentLoading>(&ICoreWebView2::add_ContentLoading, &WebViewHost::on_content_loading);
+                                 &WebViewHost::on_navigation_completed, "completed navigations");
+  subscribe<DocumentTitleChanged>(&ICoreWebView2::add_DocumentTitleChanged, &WebViewHost::on_title_changed,
+                                  "title changes");
+  subscribe<ContentLoading>(&ICoreWebView2::add_ContentLoading, &WebViewHost::on_content_loading,
+                            "new documents");
   // The local origin is answered by the program, never by the network.
   subscribe<WebResourceRequested>(&ICoreWebView2::add_WebResourceRequested,
-                                  &WebViewHost::on_resource_requested);
+                                  &WebViewHost::on_resource_requested, "the local origin's requests");
   view_->AddWebResourceRequestedFilter(widen(rules_.local_scheme + "://" + rules_.local_host + "/*").c_str(),
                                        kWebResourceContextAll);
   watch_notifications();
   watch_context_menu();
   watch_downloads();
+  watch_dialogs(settings.get());
+  watch_external_schemes();
   watch_keys(controller);
 
   controller->put_Bounds(bounds_);
@@ -466,7 +490,7 @@ void WebViewHost::watch_keys(ICoreWebView2Controller* controller) {
         if (strip_ && strip_->take_focus()) args->put_Handled(TRUE);
         return S_OK;
       });
-  controller->add_MoveFocusRequested(focus, &token);
+  handler_taken(controller->add_MoveFocusRequested(focus, &token), "focus leaving the page");
   focus->Release();
 }
 

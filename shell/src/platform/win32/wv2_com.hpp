@@ -132,6 +132,46 @@ struct ICoreWebView2MoveFocusRequestedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
                                            ICoreWebView2MoveFocusRequestedEventArgs* args) = 0;
 };
+// The page's script dialogs (alert, confirm, prompt, the question before leaving). Raised only while
+// the settings' AreDefaultScriptDialogsEnabled is FALSE. UNVERIFIED: the handler's and the
+// arguments' IIDs and the arguments' slots below are from the public documentation, not from the
+// interface facts we check against; the declarations test reads them back only against themselves.
+using ScriptDialogKind = std::int32_t;  // COREWEBVIEW2_SCRIPT_DIALOG_KIND (unverified values)
+inline constexpr ScriptDialogKind kScriptDialogAlert = 0;
+inline constexpr ScriptDialogKind kScriptDialogConfirm = 1;
+inline constexpr ScriptDialogKind kScriptDialogPrompt = 2;
+inline constexpr ScriptDialogKind kScriptDialogBeforeUnload = 3;
+struct ICoreWebView2Deferral;
+struct ICoreWebView2ScriptDialogOpeningEventArgs : IUnknown {              // unverified slots 3 to 10
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;              // 3
+  virtual HRESULT STDMETHODCALLTYPE get_Kind(ScriptDialogKind* kind) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* message) = 0;      // 5
+  virtual HRESULT STDMETHODCALLTYPE Accept() = 0;                          // 6
+  virtual HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* text) = 0;     // 7
+  virtual HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* text) = 0;      // 8
+  virtual HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR text) = 0;      // 9
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // 10
+};
+struct ICoreWebView2ScriptDialogOpeningEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ScriptDialogOpeningEventArgs* args) = 0;
+};
+
+// A navigation to a scheme the system hands to another program (mailto:, an app's protocol),
+// before anything is launched (ICoreWebView2_18).
+struct ICoreWebView2LaunchingExternalUriSchemeEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;                           // 3
+  virtual HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* origin) = 0;           // 4
+  virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) = 0;                // 5
+  virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;                       // 6
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;                        // 7
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // 8
+};
+struct ICoreWebView2LaunchingExternalUriSchemeEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) = 0;
+};
+
 struct ICoreWebView2DocumentTitleChangedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
@@ -204,7 +244,8 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE add_FrameNavigationCompleted(IUnknown* handler,
                                                                  EventToken* token) = 0;                // 19
   virtual HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken token) = 0;              // 20
-  virtual HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown* handler, EventToken* token) = 0;  // 21
+  virtual HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(
+      ICoreWebView2ScriptDialogOpeningEventHandler* handler, EventToken* token) = 0;                    // 21
   virtual HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken token) = 0;                   // 22
   virtual HRESULT STDMETHODCALLTYPE
   add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
@@ -401,8 +442,9 @@ struct ICoreWebView2_17 : ICoreWebView2_16 {
   virtual HRESULT STDMETHODCALLTYPE slot116_PostSharedBufferToScript() = 0;
 };
 struct ICoreWebView2_18 : ICoreWebView2_17 {
-  virtual HRESULT STDMETHODCALLTYPE slot117_add_LaunchingExternalUriScheme() = 0;
-  virtual HRESULT STDMETHODCALLTYPE slot118_remove_LaunchingExternalUriScheme() = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+      ICoreWebView2LaunchingExternalUriSchemeEventHandler* handler, EventToken* token) = 0;   // 117
+  virtual HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken token) = 0;  // 118
 };
 // COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL: how much memory the engine aims to keep for the view.
 using MemoryUsageTargetLevel = std::int32_t;
@@ -830,6 +872,18 @@ inline constexpr IID kIidFrameInfo{
     0xda86b8a1, 0xbdf3, 0x4f11, {0x99, 0x55, 0x52, 0x8c, 0xef, 0xa5, 0x97, 0x27}};
 inline constexpr IID kIidWindowCloseRequestedHandler{
     0x5c19e9e0, 0x092f, 0x486b, {0xaf, 0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39}};
+inline constexpr IID kIidWebView18{
+    0x7a626017, 0x28be, 0x49b2, {0xb8, 0x65, 0x3b, 0xa2, 0xb3, 0x52, 0x2d, 0x90}};
+inline constexpr IID kIidLaunchingExternalUriSchemeEventArgs{
+    0x07d1a6c3, 0x7175, 0x4ba1, {0x93, 0x06, 0xe5, 0x93, 0xca, 0x07, 0xe4, 0x6c}};
+inline constexpr IID kIidLaunchingExternalUriSchemeHandler{
+    0x74f712e0, 0x8165, 0x43a9, {0xa1, 0x3f, 0x0c, 0xce, 0x59, 0x7e, 0x75, 0xdf}};
+// UNVERIFIED (from the public documentation, not the interface facts): the script dialog's handler
+// and arguments.
+inline constexpr IID kIidScriptDialogOpeningHandler{
+    0xef381bf9, 0xafa8, 0x4e37, {0x91, 0xc4, 0x8a, 0xc4, 0x85, 0x24, 0xbd, 0xfb}};
+inline constexpr IID kIidScriptDialogOpeningEventArgs{
+    0x7390bb70, 0xabe0, 0x4843, {0x95, 0x29, 0xf1, 0x43, 0xb3, 0x1b, 0x03, 0xd6}};
 inline constexpr IID kIidWebView19{
     0x6921f954, 0x79b0, 0x437f, {0xa9, 0x97, 0xc8, 0x58, 0x11, 0x89, 0x7c, 0x68}};
 inline constexpr IID kIidWebView24{
@@ -868,6 +922,8 @@ inline constexpr IID kIidAcceleratorKeyPressedHandler{
 // Every interface is one vtable pointer and nothing else.
 static_assert(sizeof(ICoreWebView2) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2_19) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2ScriptDialogOpeningEventArgs) == sizeof(void*));
+static_assert(sizeof(ICoreWebView2LaunchingExternalUriSchemeEventArgs) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2_24) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Notification) == sizeof(void*));
 static_assert(sizeof(ICoreWebView2Controller) == sizeof(void*));

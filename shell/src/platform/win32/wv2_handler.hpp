@@ -105,8 +105,24 @@ using CustomItemSelected = Handler<ICoreWebView2CustomItemSelectedEventHandler, 
                                    ICoreWebView2ContextMenuItem*, IUnknown*>;
 using DownloadStarting = Handler<ICoreWebView2DownloadStartingEventHandler, kIidDownloadStartingHandler,
                                  ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs*>;
+using ScriptDialogOpening =
+    Handler<ICoreWebView2ScriptDialogOpeningEventHandler, kIidScriptDialogOpeningHandler, ICoreWebView2*,
+            ICoreWebView2ScriptDialogOpeningEventArgs*>;
+using LaunchingExternalUriScheme =
+    Handler<ICoreWebView2LaunchingExternalUriSchemeEventHandler, kIidLaunchingExternalUriSchemeHandler,
+            ICoreWebView2*, ICoreWebView2LaunchingExternalUriSchemeEventArgs*>;
 using BytesReceivedChanged = Handler<ICoreWebView2BytesReceivedChangedEventHandler, kIidBytesReceivedChangedHandler,
                                      ICoreWebView2DownloadOperation*, IUnknown*>;
+
+}  // namespace shell::platform::win32::wv2
+
+namespace shell::platform::win32 {
+// Whether the engine took a handler of the program's for `what` (one of its events, as a log line
+// names it): when not, says so in one line of the log (wv2.webview.cpp).
+bool handler_taken(HRESULT result, const char* what);
+}  // namespace shell::platform::win32
+
+namespace shell::platform::win32::wv2 {
 
 // Holds one reference to a COM object and releases it.
 template <typename T>

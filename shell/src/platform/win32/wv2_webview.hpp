@@ -5,7 +5,8 @@
 // (wv2.permissions.cpp); the program's own page when the window's page does not load (wv2.fallback.cpp); the
 // local origin's files (wv2.local_origin.cpp); unread attention on the taskbar (wv2.attention.cpp); the
 // page's own notifications (wv2.notifications.cpp); the context menu (wv2.context_menu.cpp);
-// downloads (wv2.downloads.cpp).
+// downloads (wv2.downloads.cpp); the page's script dialogs (wv2.dialogs.cpp); other programs' schemes
+// (wv2.external_schemes.cpp).
 #pragma once
 
 #include <windows.h>
@@ -15,10 +16,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/policy/app_badge.hpp"
+#include "core/policy/dialog_policy.hpp"
+#include "core/policy/download_policy.hpp"
 #include "core/policy/navigation_policy.hpp"
 #include "platform/backend.hpp"
 #include "platform/win32/win32_notification_balloon.hpp"
@@ -80,6 +84,8 @@ class WebViewHost {
   void on_controller(HRESULT error, wv2::ICoreWebView2Controller* controller);
   void script_added();
   void stop_system_drag_regions();
+  // The drag regions as caption for the top frame's next page, at `url`: only the window's own.
+  void page_drag_regions(const std::string& url);
   void watch_keys(wv2::ICoreWebView2Controller* controller);  // keys the engine keeps from the window
   void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs* args);
@@ -104,6 +110,16 @@ class WebViewHost {
   void on_download(wv2::ICoreWebView2DownloadStartingEventArgs* args);
   void watch_download_space(wv2::ICoreWebView2DownloadOperation* operation, const std::wstring& folder,
                             const std::string& url);
+  // The question about several files from one document (the download burst rule): `key` is the
+  // group the downloads are counted in; the held ones go on or are cancelled by the answer.
+  void ask_about_burst(const std::string& key, const std::wstring& folder);
+  // The page's script dialogs (wv2.dialogs.cpp): `settings` turns the runtime's own off once the
+  // handler is in.
+  void watch_dialogs(wv2::ICoreWebView2Settings* settings);
+  void on_dialog(wv2::ICoreWebView2ScriptDialogOpeningEventArgs* args);
+  // Navigations to other programs' schemes (wv2.external_schemes.cpp), where the runtime tells of them.
+  void watch_external_schemes();
+  void on_external_scheme(wv2::ICoreWebView2LaunchingExternalUriSchemeEventArgs* args);
   // The chat client's context menu (wv2.context_menu.cpp), where the runtime tells of it.
   void watch_context_menu();
   void on_context_menu(wv2::ICoreWebView2ContextMenuRequestedEventArgs* args);
@@ -130,14 +146,14 @@ class WebViewHost {
   // event's arguments, as long as this host lives.
   template <typename H, typename HandlerInterface, typename Args>
   void subscribe(HRESULT (STDMETHODCALLTYPE wv2::ICoreWebView2::*add)(HandlerInterface*, wv2::EventToken*),
-                 void (WebViewHost::*on)(Args*)) {
+                 void (WebViewHost::*on)(Args*), const char* what) {
     std::weak_ptr<bool> alive = alive_;
     auto* handler = H::make([this, alive, on](wv2::ICoreWebView2*, Args* args) {
       if (!alive.expired()) (this->*on)(args);
       return S_OK;
     });
     wv2::EventToken token{};
-    (view_.get()->*add)(handler, &token);
+    handler_taken((view_.get()->*add)(handler, &token), what);
     handler->Release();
   }
 
@@ -151,6 +167,7 @@ class WebViewHost {
   // Set while the engine takes the page's drag regions as the frameless window's caption (the
   // runtime has the setting); the page scripts are told before they run.
   wv2::ComPtr<wv2::ICoreWebView2Settings9> system_drag_regions_;
+  bool page_drag_regions_ = true;  // the setting is on for the page the top frame goes to
   WindowConfig config_;
   struct SeenNavigation {
     std::string url;
@@ -158,6 +175,17 @@ class WebViewHost {
     std::string top_document;  // for a top-level one: what the window showed when it began
   };
   std::deque<SeenNavigation> seen_navigations_;  // the last ones, for the downloads they may become
+  std::uint64_t document_serial_ = 0;            // counts the top documents committed
+  detail::DownloadBursts bursts_;
+  std::set<std::string> bursts_allowed_;  // groups the user let save several files
+  struct HeldDownload {
+    wv2::ComPtr<wv2::ICoreWebView2DownloadStartingEventArgs> args;
+    wv2::ComPtr<wv2::ICoreWebView2Deferral> deferral;
+    std::string url;
+  };
+  std::map<std::string, std::vector<HeldDownload>> burst_held_;  // per group, while its question is open
+  detail::DialogRun dialogs_;                                    // the top document's run of script dialogs
+  bool external_schemes_ = false;  // the runtime asks the program before launching another program
   bool devtools_ = false;  // the developer tools are on (F12 and Ctrl+Shift+I open them)
   detail::NavigationRules rules_;
   bool load_allowed_ = false;       // the current top-level load began on an allowed document

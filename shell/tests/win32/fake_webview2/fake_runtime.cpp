@@ -28,14 +28,23 @@
 // go to ContextMenuRequested, which may edit them, and the program's own items tell it when
 // picked; a download's event reads Cancel, Handled and ResultFilePath when it completes (at once
 // or through its deferral), the file is written where the path says, and the runtime's flyout
-// shows in the corner the program set unless Handled.
+// shows in the corner the program set unless Handled; a navigation of the top frame to a scheme the
+// system hands to another program raises LaunchingExternalUriScheme (ICoreWebView2_18) after
+// NavigationStarting, with the initiating origin and the gesture, but not for a frame of another
+// origin without a gesture (refused with no event), shows the runtime's own question unless the
+// program cancels, and ends in a navigation aborted (the document stays); script dialogs are the
+// runtime's own until the program turns AreDefaultScriptDialogsEnabled off, and only then raise
+// ScriptDialogOpening, where not calling Accept answers as dismissed. The dialog event's interfaces
+// (IIDs, slots, the kinds' numbers, that it is raised only with the runtime's own dialogs off) come
+// from the public documentation, not from the facts the other declarations were checked against.
 // What it cannot do as the runtime does: draw anything (its page is an empty window); run the
 // page's scripts; keep its windows in another process (the engine's windows here are the
 // program's own, so capture, focus and keys route otherwise: Alt+F4 and Tab inside the page are
 // not modelled); share an environment between two programs on one profile; set or read an
 // AppUserModelID under Wine (it reads back as none); a notification area or taskbar that refuses;
 // the engine's own question for a permission it is left to ask; a download's bytes (only counts),
-// or one with no navigation events at all other than as its scenario step says.
+// or one with no navigation events at all other than as its scenario step says; which address a
+// frame's script dialog reports (its own or the top document's: the fake gives what the step says).
 //
 // Scenario lines (tab-separated):
 //   call  <source URL>  <command>  <JSON payload>  <key: valid|none>   (source "@": the
@@ -54,7 +63,7 @@
 //   popup_new_window  ...        a new-window request of the popup's page, as new_window's
 //   popup_title  <text>          the popup's document title becomes <text>
 //   popups                       logs the program's popup windows: count, then each one's frame,
-//                                owner, title, strip and visibility
+//                                owner, title, strip, visibility and small icon
 //   permission  <URI>  <kind number>   (answered from the profile when an answer was kept)
 //   answer  yes|no  [<title>]    the user answers the program's question (a box of that title,
 //                                by default Permission)
@@ -101,18 +110,30 @@
 //   release                      and up again
 //   question_close  <URI>        a microphone request; while its question is open the window is
 //                                asked to close, then the question is answered yes
+//   external  <URI>  <initiating origin, - for none>  <user 0|1>   a navigation of the top frame
+//                                to another program's scheme that a document of that origin began
+//                                (a navigate_start to such a scheme does the same, from the top
+//                                document's origin); logs what came of the launch
+//   dialog  <URI>  <kind 0-3>  <message>  [<default text>]   the document at <URI> raises a
+//                                script dialog (alert, confirm, prompt, before leaving); logs its
+//                                answer once the event has returned or its deferral completed
+//   dialog_box  <title>  [<button label>  [<text>]]   the program's box of that title, as a user
+//                                finds it: logs its owner, whether the main window is still usable,
+//                                its texts and buttons; types <text> into its text field and
+//                                presses the button
 // FAKE_WEBVIEW2_FAIL=environment:<n> or controller:<n> makes that creation step fail the first n
 // times (with ERROR_INVALID_STATE); new-window:<n> makes put_NewWindow refuse the first n views
 // (E_INVALIDARG); controller-call:<n> makes CreateCoreWebView2Controller itself fail (E_FAIL, its
 // handler never called); drag-script:<n> makes the adding of the script that tells of
-// the system's drag regions fail (E_FAIL to its completion handler).
+// the system's drag regions fail (E_FAIL to its completion handler); script-dialog:<n> makes
+// add_ScriptDialogOpening refuse the program's handler (E_FAIL).
 // FAKE_WEBVIEW2_INTERFACES=base: the web views answer no later interface (an older runtime's);
-// otherwise they answer ICoreWebView2_19 and log the memory target they are given, and
-// ICoreWebView2_24, which tells of the page's notifications, and the settings answer up to
-// ICoreWebView2Settings9 and log the drag regions' setting. The controller's
-// MoveFocus fails with E_INVALIDARG while the parent window is minimised, as the engine's does.
+// otherwise they answer ICoreWebView2_18 (other programs' schemes), ICoreWebView2_19 and log the memory
+// target they are given, and ICoreWebView2_24, which tells of the page's notifications, and the settings
+// answer up to ICoreWebView2Settings9 and log the drag regions' setting. The controller's MoveFocus fails
+// with E_INVALIDARG while the parent window is minimised, as the engine's does.
 //   taskbar_button_created   the taskbar tells the parent window it has made its button
-//   dpi  <dpi>                   the parent window is told its DPI is now <dpi>
+//   dpi  <dpi>                   the parent window is told its DPI is now <dpi>; logs its icons then
 //   iconic            logs whether the parent window is minimised
 //   zoomed            logs whether the parent window is maximised
 //   window            logs the parent window's title, size of its big icon, and frame styles,
@@ -136,7 +157,9 @@
 #include <shobjidl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -343,8 +366,15 @@ bool has_later_interfaces() {
 class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
  public:
   // `error_page`: whether the view shows the engine's error page (TRUE unless turned off).
-  FakeSettings(std::shared_ptr<bool> error_page, std::shared_ptr<bool> devtools)
-      : error_page_(std::move(error_page)), devtools_(std::move(devtools)) {}
+  FakeSettings(std::shared_ptr<bool> error_page, std::shared_ptr<bool> devtools,
+               std::shared_ptr<bool> default_dialogs)
+      : error_page_(std::move(error_page)),
+        devtools_(std::move(devtools)),
+        default_dialogs_(std::move(default_dialogs)) {}
+  HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL v) override {
+    *default_dialogs_ = v != FALSE;
+    return note("AreDefaultScriptDialogsEnabled", v);
+  }
   // The later settings (up to the drag regions as caption) as a runtime of 2024 on has them; an
   // older runtime's (FAKE_WEBVIEW2_INTERFACES=base) has none.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -398,6 +428,7 @@ class FakeSettings final : public ComObject<StubSettings9<>, kIidSettings> {
  private:
   std::shared_ptr<bool> error_page_;
   std::shared_ptr<bool> devtools_;
+  std::shared_ptr<bool> default_dialogs_;
   static HRESULT note(const char* name, BOOL v) {
     log(std::string("setting ") + name + " " + (v ? "1" : "0"));
     return S_OK;
@@ -758,6 +789,92 @@ class FakePermissionArgs final
   int kind_;
   PermissionState state_ = kPermissionDefault;
   BOOL saves_ = TRUE;
+  bool deferred_ = false;
+};
+
+// A script dialog the page raises (documented: raised only while AreDefaultScriptDialogsEnabled is
+// FALSE; not calling Accept answers as dismissed). Logs its answer once the event has returned, or
+// once its deferral completes.
+class FakeDialogArgs final : public ComObject<StubScriptDialogOpeningEventArgs<>, kIidArgs> {
+ public:
+  FakeDialogArgs(std::string name, std::string uri, int kind, std::string message, std::string text)
+      : name_(std::move(name)),
+        uri_(std::move(uri)),
+        kind_(kind),
+        message_(std::move(message)),
+        default_(std::move(text)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Kind(ScriptDialogKind* kind) override { return *kind = kind_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* out) override {
+    return *out = co_string(widen(message_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* out) override {
+    return *out = co_string(widen(default_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Accept() override { return accepted_ = true, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* out) override {
+    return *out = co_string(widen(result_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR text) override { return result_ = narrow(text), S_OK; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
+    deferred_ = true;
+    AddRef();
+    *out = new FakeDeferral("dialog", [this] {
+      finish();
+      Release();
+    });
+    return S_OK;
+  }
+  void returned() {
+    if (!deferred_) finish();
+  }
+
+ private:
+  void finish() {
+    log(name_ + (deferred_ ? " deferred," : "") + (accepted_ ? " accepted" : " dismissed") +
+        (kind_ == kScriptDialogPrompt && accepted_ ? " text " + result_ : std::string()));
+  }
+  std::string name_, uri_;
+  int kind_;
+  std::string message_, default_, result_;
+  bool accepted_ = false;
+  bool deferred_ = false;
+};
+
+// The runtime's question before another program opens a navigation's address. Logs what came of it
+// once the event has returned, or once its deferral completes: the runtime's own question (or its
+// launch) unless the program cancelled.
+class FakeExternalArgs final : public ComObject<StubLaunchingExternalUriSchemeEventArgs<>, kIidArgs> {
+ public:
+  FakeExternalArgs(std::string uri, std::string origin, bool user)
+      : uri_(std::move(uri)), origin_(std::move(origin)), user_(user) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return *out = co_string(widen(uri_)), S_OK; }
+  HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* out) override {
+    return *out = co_string(widen(origin_)), S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return *user = user_, S_OK; }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override { return *cancel = cancel_, S_OK; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override { return cancel_ = cancel, S_OK; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
+    deferred_ = true;
+    AddRef();
+    *out = new FakeDeferral("external", [this] {
+      finish();
+      Release();
+    });
+    return S_OK;
+  }
+  void returned() {
+    if (!deferred_) finish();
+  }
+
+ private:
+  void finish() {
+    log("external " + uri_ + (cancel_ ? " cancelled" : " left to the runtime's own question"));
+  }
+  std::string uri_, origin_;
+  BOOL user_;
+  BOOL cancel_ = FALSE;
   bool deferred_ = false;
 };
 
@@ -1131,6 +1248,15 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       AddRef();
       return S_OK;
     }
+    if (IsEqualIID(iid, kIidWebView18)) {
+      if (!has_later_interfaces()) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+      *out = static_cast<ICoreWebView2_18*>(this);
+      AddRef();
+      return S_OK;
+    }
     const bool v19 = IsEqualIID(iid, kIidWebView19);
     if (v19 || IsEqualIID(iid, kIidWebView24)) {
       if (!has_later_interfaces()) {
@@ -1148,6 +1274,21 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
                                                      EventToken* token) override {
     log("notification handler");
     return notified_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* h,
+                                                    EventToken* token) override {
+    if (fails("script-dialog")) return E_FAIL;
+    return dialogs_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken token) override {
+    return dialogs_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+      ICoreWebView2LaunchingExternalUriSchemeEventHandler* h, EventToken* token) override {
+    return external_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken token) override {
+    return external_.remove(token);
   }
   HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* h,
                                                  EventToken* token) override {
@@ -1239,11 +1380,13 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     menu_requested_.clear();
     shown_menu_.clear();
     downloads_.clear();
+    dialogs_.clear();
+    external_.clear();
     last_download_ = {};
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
-    *out = new FakeSettings(error_page_, devtools_);
+    *out = new FakeSettings(error_page_, devtools_, default_dialogs_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
@@ -1505,6 +1648,98 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     return {};
   }
 
+  // Schemes the system hands to another program (the fake's system knows them all): not the web's,
+  // the files', nor those of documents no server answers.
+  static bool is_external(const std::string& uri) {
+    const auto colon = uri.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = uri.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme != "http" && scheme != "https" && scheme != "file" && scheme != "about" &&
+           scheme != "data" && scheme != "blob";
+  }
+  // As the runtime's: a frame of another origin without the user's gesture is refused with no
+  // event; otherwise the program is asked, and unless it cancels, the runtime's own question
+  // comes. The navigation then ends aborted, whatever the answer, and the document stays.
+  void launch_external(const std::string& uri, const std::string& origin, bool user) {
+    const UINT64 nav = ++last_id_;
+    if (!user && !origin.empty() && origin != origin_of(source_)) {
+      log("external " + uri + " blocked by the runtime (no event)");
+    } else if (external_ == nullptr) {
+      log("external " + uri + " left to the runtime's own question (no handler)");
+    } else {
+      auto* args = new FakeExternalArgs(uri, origin, user);
+      external_->Invoke(this, args);
+      args->returned();
+      args->Release();
+    }
+    complete(nav, false, kWebErrorConnectionAborted, 0);
+  }
+  // A script dialog of the document at <uri>: the engine's own while its dialogs are on (no
+  // event), else the program's handlers are asked.
+  void raise_dialog(const std::string& uri, int kind, const std::string& message, const std::string& text) {
+    const std::string name = "dialog " + std::to_string(++dialog_count_);
+    log(name + " kind " + std::to_string(kind) + " from " + uri);
+    if (*default_dialogs_) {
+      log(name + " shown by the runtime");
+      return;
+    }
+    auto* args = new FakeDialogArgs(name, uri, kind, message, text);
+    dialogs_->Invoke(this, args);
+    args->returned();
+    args->Release();
+  }
+  // The program's box titled <title>, as a user finds it: logs its owner, whether the main window
+  // is still usable, its texts and buttons; then, as given, types <text> into its text field and
+  // presses the button of label <button>.
+  //   dialog_box  <title>  [<button label>  [<text>]]
+  void dialog_box(const std::vector<std::string>& step) {
+    HWND box = FindWindowW(L"#32770", widen(step[1]).c_str());
+    if (box == nullptr) {
+      log("dialog box " + step[1] + " none");
+      return;
+    }
+    std::vector<std::string> texts;
+    std::vector<std::pair<std::string, HWND>> buttons;
+    HWND edit = nullptr;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t name[32] = {};
+      wchar_t text[512] = {};
+      GetClassNameW(child, name, 32);
+      GetWindowTextW(child, text, 512);
+      const std::wstring kind = name;
+      std::string label = narrow(text);
+      if (_wcsicmp(name, L"Button") == 0) {
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        buttons.emplace_back(label, child);
+      } else if (_wcsicmp(name, L"Edit") == 0) {
+        edit = child;
+        texts.push_back("[" + label + "]");
+      } else {
+        texts.push_back(label);
+      }
+    }
+    std::string shown;
+    for (const auto& t : texts) shown += (shown.empty() ? "" : " | ") + t;
+    std::string labels;
+    for (const auto& [label, hwnd] : buttons) labels += (labels.empty() ? "" : ",") + label;
+    log("dialog box " + step[1] + " owner " +
+        (GetWindow(box, GW_OWNER) == g_main && g_main ? "main" : "other") + " main enabled " +
+        (IsWindowEnabled(g_main) ? "1" : "0") + " text " + shown + " buttons " + labels);
+    if (step.size() > 3 && edit != nullptr) SetWindowTextW(edit, widen(step[3]).c_str());
+    if (step.size() > 2) {
+      for (const auto& [label, hwnd] : buttons) {
+        if (label == step[2]) {
+          // What the button tells its dialog when clicked.
+          PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(hwnd));
+          return;
+        }
+      }
+      log("dialog box " + step[1] + " has no button " + step[2]);
+    }
+  }
+
   void play(int part) {
     const char* path = std::getenv("FAKE_WEBVIEW2_SCENARIO");
     if (path == nullptr) return;
@@ -1572,7 +1807,23 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     } else if (what == "navigate_start" && step.size() == 4 && starting_ != nullptr) {
       auto* args = new FakeNavigationArgs("navigation", step[1], step[2] == "1", step[3] == "1");
       starting_->Invoke(this, args);
+      const bool cancelled = args->cancelled();
       args->Release();
+      if (!cancelled && is_external(step[1])) launch_external(step[1], origin_of(source_), step[2] == "1");
+    } else if (what == "external" && step.size() == 4 && starting_ != nullptr) {
+      // A navigation of the top frame to another program's scheme that a document of <origin>
+      // started (the top document's, or a frame's that steers the top).
+      const bool user = step[3] == "1";
+      const std::string origin = step[2] == "-" ? std::string() : step[2];
+      auto* args = new FakeNavigationArgs("navigation", step[1], user, false);
+      starting_->Invoke(this, args);
+      const bool cancelled = args->cancelled();
+      args->Release();
+      if (!cancelled) launch_external(step[1], origin, user);
+    } else if (what == "dialog" && step.size() >= 4) {
+      raise_dialog(step[1], std::stoi(step[2]), step[3], step.size() > 4 ? step[4] : "");
+    } else if (what == "dialog_box" && step.size() >= 2) {
+      dialog_box(step);
     } else if (what == "frame_navigate" && step.size() == 2 && frame_starting_ != nullptr) {
       auto* args = new FakeNavigationArgs("frame_navigation", step[1], false, false);
       frame_starting_->Invoke(this, args);
@@ -1623,7 +1874,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
              : IsWindowVisible(strip) ? "shown"
                                       : "hidden") +
             " text " + narrow(text) + " button " +
-            (FindWindowExW(strip, nullptr, L"BUTTON", nullptr) != nullptr ? "1" : "0"));
+            (FindWindowExW(strip, nullptr, L"BUTTON", nullptr) != nullptr ? "1" : "0") + " icon " +
+            icon_size(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0))));
       }
     } else if (what == "permission" && permission_ != nullptr) {
       const int kind = std::stoi(step[2]);
@@ -1933,6 +2185,9 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       RECT rect{};
       GetWindowRect(parent_, &rect);
       SendMessageW(parent_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rect));
+      log("window icons big " +
+          icon_size(reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_BIG, 0))) + " small " +
+          icon_size(reinterpret_cast<HICON>(SendMessageW(parent_, WM_GETICON, ICON_SMALL, 0))));
     }
   }
 
@@ -1950,6 +2205,10 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   const void* environment_;
   std::shared_ptr<bool> error_page_ = std::make_shared<bool>(true);  // the engine's error page is on
   std::shared_ptr<bool> devtools_ = std::make_shared<bool>(true);    // the developer tools are on
+  std::shared_ptr<bool> default_dialogs_ = std::make_shared<bool>(true);  // the engine's own dialogs are on
+  Handlers<ICoreWebView2ScriptDialogOpeningEventHandler> dialogs_;
+  Handlers<ICoreWebView2LaunchingExternalUriSchemeEventHandler> external_;
+  int dialog_count_ = 0;
   bool error_document_ = false;  // the document shown is the engine's error page
   std::string last_requested_;   // the address of the last new window this view's page asked for
   std::string source_;
@@ -2233,6 +2492,7 @@ class FakeEnvironment final : public ComObject<StubEnvironment9<>, kIidEnvironme
     defer([parent, handler, failing, environment] {
       if (failing) {
         handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+        log("controller completion returned");
         handler->Release();
         return;
       }
@@ -2296,6 +2556,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
   if (fails("environment")) {
     defer([handler] {
       handler->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+      log("environment completion returned");
       handler->Release();
     });
     return S_OK;

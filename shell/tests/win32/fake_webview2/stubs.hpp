@@ -142,7 +142,8 @@ class StubWebView : public Interface {
   HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventToken /*token*/) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(IUnknown* /*handler*/, EventToken* /*token*/) override {
+  HRESULT STDMETHODCALLTYPE add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* /*handler*/,
+                                                    EventToken* /*token*/) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventToken /*token*/) override { return E_NOTIMPL; }
@@ -302,8 +303,13 @@ class StubWebView19 : public StubWebView<Interface> {
   HRESULT STDMETHODCALLTYPE slot114_ShowPrintUI() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot115_PrintToPdfStream() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE slot116_PostSharedBufferToScript() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot117_add_LaunchingExternalUriScheme() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE slot118_remove_LaunchingExternalUriScheme() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_LaunchingExternalUriScheme(
+      ICoreWebView2LaunchingExternalUriSchemeEventHandler* /*handler*/, EventToken* /*token*/) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_LaunchingExternalUriScheme(EventToken /*token*/) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE get_MemoryUsageTargetLevel(MemoryUsageTargetLevel* /*level*/) override {
     return E_NOTIMPL;
   }
@@ -702,6 +708,30 @@ class StubDownloadOperation : public Interface {
   HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_CanResume(BOOL* /*can*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2ScriptDialogOpeningEventArgs>
+class StubScriptDialogOpeningEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Kind(ScriptDialogKind* /*kind*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* /*message*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Accept() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR /*text*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
+};
+
+template <typename Interface = ICoreWebView2LaunchingExternalUriSchemeEventArgs>
+class StubLaunchingExternalUriSchemeEventArgs : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* /*uri*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_InitiatingOrigin(LPWSTR* /*origin*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* /*user*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL /*cancel*/) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** /*deferral*/) override { return E_NOTIMPL; }
 };
 
 template <typename Interface = ICoreWebView2DownloadStartingEventArgs>

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "core/policy/origin_strip.hpp"
 #include "core/log/page_log.hpp"
+#include "core/policy/origin_strip.hpp"
 #include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_caption_press.hpp"
 #include "platform/win32/win32_origin_strip.hpp"

@@ -62,9 +62,10 @@ TitleBar::TitleBar(HWND parent, const OwnTitleBar& bar, detail::NavigationRules 
   for (int i = 0; i < kControls; ++i) {
     const std::wstring name = control_name(i, false);
     // Owner-drawn push buttons: drawn in the bar's colours, named by their text.
-    buttons_[i] = CreateWindowExW(0, L"BUTTON", name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
-                                  0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + i)),
-                                  GetModuleHandleW(nullptr), nullptr);
+    buttons_[i] =
+        CreateWindowExW(0, L"BUTTON", name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
+                        0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + i)),
+                        GetModuleHandleW(nullptr), nullptr);
     if (buttons_[i] == nullptr) continue;
     // The frame is no dialog: each button takes its keys itself (as the origin strip's does).
     SetWindowLongPtrW(buttons_[i], GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -219,7 +220,8 @@ LRESULT TitleBar::button_key(HWND button, UINT message, WPARAM wparam, LPARAM lp
     }
     return 0;
   }
-  if (message == WM_KEYDOWN && wparam == VK_F6 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+  if (message == WM_KEYDOWN && wparam == VK_F6 && GetKeyState(VK_CONTROL) >= 0 &&
+      GetKeyState(VK_SHIFT) >= 0) {
     if (leave_) {
       auto leave = leave_;
       leave(Leave::back);

@@ -87,7 +87,7 @@ class TitleBar {
   std::function<void(Leave)> leave_;
   bool shown_ = false;
   bool maximized_ = false;
-  bool settle_loaded_ = false;  // what the pending timer tells when it fires: loaded, or waited
+  bool settle_loaded_ = false;         // what the pending timer tells when it fires: loaded, or waited
   bool clicked_from_outside_ = false;  // the button being pressed had no focus before
 };
 

@@ -137,7 +137,8 @@ std::string header_post(const std::string& token) {
          "    if (!webview) return function () {};\n"
          "    var post = webview.postMessage.bind(webview);\n"
          "    return function (present) {\n"
-         "      post('{\"__shellHeader\":' + (present === true ? 'true' : 'false') + ',\"token\":\"' + token + '\"}');\n"
+         "      post('{\"__shellHeader\":' + (present === true ? 'true' : 'false') + ',\"token\":\"' + token "
+         "+ '\"}');\n"
          "    };\n"
          "  })(window.chrome && window.chrome.webview, '" +
          token + "')";
@@ -188,9 +189,13 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
     // application's scripts, as on Linux, and only into top documents of the window's own origins.
     host->header_token_ = random_token();
     const std::string source = detail::only_in_own_origins(
-        host->rules_, detail::header_presence_script(spec.title_bar->header_selector, header_post(host->header_token_)));
+        host->rules_,
+        detail::header_presence_script(spec.title_bar->header_selector, header_post(host->header_token_)));
     host->scripts_.push_back(top_frame_only(source));
-    host->title_bar_ = std::make_unique<TitleBar>(parent, *spec.title_bar, host->rules_, [raw] { raw->fit(raw->client_); });
+    // The frame lays out anew when the bar comes or goes: the page's part, and the frame's top
+    // sizing strip back above the bar.
+    host->title_bar_ = std::make_unique<TitleBar>(parent, *spec.title_bar, host->rules_,
+                                                  [parent] { PostMessageW(parent, kLayoutMessage, 0, 0); });
     host->title_bar_->on_leave([raw](TitleBar::Leave leave) {
       if (!raw->controller_) return;
       raw->controller_->MoveFocus(leave == TitleBar::Leave::forwards    ? kMoveFocusNext
@@ -494,9 +499,10 @@ void WebViewHost::watch_keys(ICoreWebView2Controller* controller) {
           args->put_Handled(TRUE);
           // The runtime's Reload is the only one the program has: a reload that bypasses the cache
           // reloads as F5 does.
-          log::write(action == detail::KeyAction::reload_bypassing_cache
-                         ? "shell: reloading the window's page (a key of the user's; the runtime keeps its cache)"
-                         : "shell: reloading the window's page (a key of the user's)");
+          log::write(
+              action == detail::KeyAction::reload_bypassing_cache
+                  ? "shell: reloading the window's page (a key of the user's; the runtime keeps its cache)"
+                  : "shell: reloading the window's page (a key of the user's)");
           if (view_) view_->Reload();
         } else if (devtools_ && (key == VK_F12 || (control && shift && key == 'I'))) {
           args->put_Handled(TRUE);

@@ -80,8 +80,8 @@ using DocumentTitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandl
 using WindowCloseRequested = Handler<ICoreWebView2WindowCloseRequestedEventHandler,
                                      kIidWindowCloseRequestedHandler, ICoreWebView2*, IUnknown*>;
 using ContainsFullScreenElementChanged =
-    Handler<ICoreWebView2ContainsFullScreenElementChangedEventHandler, kIidContainsFullScreenElementChangedHandler,
-            ICoreWebView2*, IUnknown*>;
+    Handler<ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+            kIidContainsFullScreenElementChangedHandler, ICoreWebView2*, IUnknown*>;
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, kIidContentLoadingHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 using WebResourceRequested =

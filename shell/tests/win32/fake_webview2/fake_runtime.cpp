@@ -1540,7 +1540,9 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     for (const std::string& script : scripts_) {
       if (script.find("__shellHeader") == std::string::npos) continue;
       auto at = script.find(kBefore);
-      if (at != std::string::npos) return script.substr(at + kBefore.size(), script.find('\'', at + kBefore.size()) - at - kBefore.size());
+      if (at != std::string::npos)
+        return script.substr(at + kBefore.size(),
+                             script.find('\'', at + kBefore.size()) - at - kBefore.size());
     }
     return {};
   }
@@ -1716,16 +1718,19 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       std::string buttons;
       // The tooltip control the bar's buttons are tools of: a popup owned by the frame.
       std::pair<HWND, HWND> owner_and_tooltip{parent_, nullptr};
-      EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) -> BOOL {
-        auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(out);
-        wchar_t name[64] = {};
-        GetClassNameW(w, name, 64);
-        if (std::wstring(name) == L"tooltips_class32" && GetWindow(w, GW_OWNER) == found->first) {
-          found->second = w;
-          return FALSE;
-        }
-        return TRUE;
-      }, reinterpret_cast<LPARAM>(&owner_and_tooltip));
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND w, LPARAM out) -> BOOL {
+            auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(out);
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (std::wstring(name) == L"tooltips_class32" && GetWindow(w, GW_OWNER) == found->first) {
+              found->second = w;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&owner_and_tooltip));
       HWND tooltip = owner_and_tooltip.second;
       for (HWND b = FindWindowExW(bar, nullptr, L"BUTTON", nullptr); bar != nullptr && b != nullptr;
            b = FindWindowExW(bar, b, L"BUTTON", nullptr)) {
@@ -1750,9 +1755,13 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
         HDC dc = GetDC(bar);
         const COLORREF pixel = GetPixel(dc, 3, 3);
         ReleaseDC(bar, dc);
-        std::snprintf(ground, sizeof(ground), "#%02x%02x%02x", GetRValue(pixel), GetGValue(pixel), GetBValue(pixel));
+        std::snprintf(ground, sizeof(ground), "#%02x%02x%02x", GetRValue(pixel), GetGValue(pixel),
+                      GetBValue(pixel));
       }
-      log(std::string("bar ") + (bar == nullptr ? "none" : IsWindowVisible(bar) ? "shown" : "hidden") +
+      log(std::string("bar ") +
+          (bar == nullptr         ? "none"
+           : IsWindowVisible(bar) ? "shown"
+                                  : "hidden") +
           " height " + std::to_string(rect.bottom - rect.top) + " ground " + ground + " buttons" + buttons +
           " page " + g_bounds);
     } else if (what == "click_bar" && step.size() == 2) {
@@ -1765,7 +1774,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       } else {
         RECT rect{};
         GetWindowRect(target, &rect);
-        POINT point{step[1] == "title" ? rect.left + 40 : (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        POINT point{step[1] == "title" ? rect.left + 40 : (rect.left + rect.right) / 2,
+                    (rect.top + rect.bottom) / 2};
         ScreenToClient(parent_, &point);
         log("click_bar " + step[1]);
         press(point);
@@ -1791,7 +1801,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
                             : std::string(" blank")));
     } else if (what == "tab_out") {
       // Tab in the page's last control: the engine asks the program to move the focus on.
-      const bool taken = tab_out && tab_out(step.size() > 1 && step[1] == "back" ? kMoveFocusPrevious : kMoveFocusNext);
+      const bool taken =
+          tab_out && tab_out(step.size() > 1 && step[1] == "back" ? kMoveFocusPrevious : kMoveFocusNext);
       wchar_t name[64] = {};
       GetClassNameW(GetFocus(), name, 64);
       log(std::string("tab out ") + (taken ? "handled" : "not handled") + ", focus " + narrow(name));

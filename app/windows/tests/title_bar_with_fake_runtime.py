@@ -6,9 +6,9 @@ window of the frame above the page, in the header's colours, 32 px high at 96 DP
 are named for UI Automation by their text (Minimize, Maximize, which becomes "Restore" while the
 window is maximised, and Close), each a tab stop with the same tooltip. Clicks on them, made as
 input, minimise, maximise and restore the window; a press beside the title moves it; Close ends
-the program with status 0. Tab past the page's last control reaches the first button, Tab goes
-from button to button and from the last back into the page, Shift+Tab before the page's first
-control reaches the last; F6 moves between the page and the bar. The bar goes when the page
+the program with status 0; the frame's top edge over the bar still sizes the window. Tab past
+the page's last control reaches the first button, Tab goes from button to button and from the last
+back into the page, Shift+Tab before the page's first control reaches the last; F6 moves between the page and the bar. The bar goes when the page
 reports its header (not when a report lacks the script's token), comes back when the header goes,
 and hides while the page holds an element in full screen. A page that shows its header never gets
 it, nor does a page of another origin; a document still loading after 5 s gets it. Ctrl+Shift+R,
@@ -30,6 +30,9 @@ F6 = 117
 NO_HEADER = f"""\
 sleep\t700
 bar
+press_from\tt\t0\t1
+sleep\t200
+release
 click_bar\tMaximize
 zoomed
 bar
@@ -68,6 +71,8 @@ iconic
 restore
 bar
 click_bar\tClose
+sleep\t1500
+call\t{ORIGIN}/\tclose_window\t{{}}\tvalid
 """
 
 WITH_HEADER = f"""\
@@ -102,7 +107,11 @@ def run(exe, env, log_path, scenario_path, scenario):
         os.remove(log_path)
     with open(scenario_path, "w") as f:
         f.write(scenario)
-    program = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
+    try:
+        program = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired as timeout:
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True, timeout=60)
+        program = subprocess.CompletedProcess(timeout.cmd, -1, "", "the program did not end within 120 s")
     log = open(log_path).read().splitlines() if os.path.exists(log_path) else []
     for line in log:
         if not line.startswith(("served ", "resource ", "setting ")):
@@ -142,6 +151,9 @@ def main():
            f"no bar above a page without the header, 32 px high with its three named tab-stop buttons over a page below it: {bars[:1]}")
     expect(first is not None and first.group(1) == HEADER_COLOUR,
            f"the bar is not painted in the header's colour {HEADER_COLOUR}: {bars[:1]}")
+    # The frame's top sizing strip stays above the bar.
+    expect(after(log, "press from t 0,1", "system size") == "system size 12",
+           f"a press at the window's top edge over the bar: {after(log, 'press from t 0,1', 'system')!r}")
     # Maximize maximises and becomes Restore (text and tooltip); Restore restores.
     expect(after(log, "click_bar Maximize", "zoomed") == "zoomed 1" and len(bars) > 1 and f" {BUTTONS.format('Restore', 'Restore')} " in bars[1],
            f"Maximize: {after(log, 'click_bar Maximize', 'zoomed')}, then {bars[1:2]}")
@@ -179,7 +191,7 @@ def main():
     print(f"title-bar: page with the header, exit status {program.returncode}")
     expect(program.returncode == 0, f"with the header: exit status {program.returncode} (stderr: {program.stderr.strip()[-300:]})")
     bars = [line for line in log if line.startswith("bar ")]
-    expect(len(bars) == 4 and all(b.startswith("bar hidden ") for b in bars[:3]) and bars[0].endswith(" page 0,800"),
+    expect(len(bars) == 4 and all(b.startswith(("bar hidden ", "bar none ")) for b in bars[:3]) and bars[0].endswith(" page 0,800"),
            f"a page with its header, a foreign page, and one not loaded yet: no bar ({bars[:3]})")
     expect(len(bars) == 4 and re.fullmatch(r"bar shown height 32 .* page 32,768", bars[3]),
            f"a document still loading after 5 s without the header gets no bar: {bars[3:]}")

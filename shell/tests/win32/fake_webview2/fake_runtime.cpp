@@ -29,8 +29,11 @@
 // picked; a download's event reads Cancel, Handled and ResultFilePath when it completes (at once
 // or through its deferral), the file is written where the path says, and the runtime's flyout
 // shows in the corner the program set unless Handled.
+// A page's element in full screen tells the ContainsFullScreenElementChanged handlers, and
+// get_ContainsFullScreenElement answers what the scenario last said; web messages come from the
+// top document only, with its address as their source.
 // What it cannot do as the runtime does: draw anything (its page is an empty window); run the
-// page's scripts; keep its windows in another process (the engine's windows here are the
+// page's scripts (what the shell's header script would report is the scenario's `header` step); keep its windows in another process (the engine's windows here are the
 // program's own, so capture, focus and keys route otherwise: Alt+F4 and Tab inside the page are
 // not modelled); share an environment between two programs on one profile; set or read an
 // AppUserModelID under Wine (it reads back as none); a notification area or taskbar that refuses;

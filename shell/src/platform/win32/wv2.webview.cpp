@@ -131,7 +131,8 @@ std::string random_token() {
 }
 
 // The header script's channel to the program: the engine's web messages, through a postMessage
-// taken before any page script runs, each report carrying this document's token.
+// taken before any page script runs, each report carrying the window's token (drawn at its start,
+// held in that script's closure only).
 std::string header_post(const std::string& token) {
   return "(function (webview, token) {\n"
          "    if (!webview) return function () {};\n"
@@ -629,9 +630,10 @@ void WebViewHost::paint_background(const std::string& committed_url) {
 bool WebViewHost::header_report(const std::string& text, const std::string& source) {
   static constexpr std::string_view kPrefix = "{\"__shellHeader\":";
   if (text.compare(0, kPrefix.size(), kPrefix) != 0) return false;
-  // Only the shell's script has this document's token; a report without it is the page's own.
+  // Only the shell's script has this window's token; a report without it is the page's own.
   const auto report = nlohmann::json::parse(text, nullptr, false);
   const bool ours = !header_token_.empty() && report.is_object() && report.contains("token") &&
+                    report.contains("__shellHeader") &&
                     report["token"].is_string() && report["token"].get<std::string>() == header_token_ &&
                     report["__shellHeader"].is_boolean() && detail::is_home_or_local(rules_, source);
   if (!ours) {

@@ -296,7 +296,7 @@ def main():
     # The record's address, then the setup hook's navigation to the service origin; after the crash,
     # the new web view goes back to the last address.
     navigations = [line for line in log if line.startswith("navigate")]
-    expect(navigations == [f"navigate {ORIGIN}/ after 7 scripts"] * 3, f"navigations: {navigations}")
+    expect(navigations == [f"navigate {ORIGIN}/ after 8 scripts"] * 3, f"navigations: {navigations}")
     expect("setting IsWebMessageEnabled 1" in log and "setting AreHostObjectsAllowed 0" in log, "web view settings")
     expect("bounds 1280x800" in log, "the web view does not fill the frameless 1280x800 client area")
     # Until the page paints, the frame and the engine show the header's colour (palette.css's
@@ -414,7 +414,7 @@ def main():
     expect("resource filter https://shell.localhost/* context 0" in log, "the local origin is not answered by the program")
     shown = [line for line in log if line.startswith("navigate https://shell.localhost/")]
     pages = [re.fullmatch(r"navigate https://shell\.localhost/offline-([0-9a-f]{32})\?url=https%3A%2F%2Fchat\.velmoran"
-                          r"\.com%2F&reason=(\w+) after 7 scripts", line) for line in shown]
+                          r"\.com%2F&reason=(\w+) after 8 scripts", line) for line in shown]
     expect(len(pages) == 2 and all(pages) and [p[2] for p in pages] == ["refused", "timeout"]
            and pages[0][1] != pages[1][1],
            f"the program's own page was not shown after each failure, at an address with a new token, the "
@@ -436,7 +436,7 @@ def main():
     expect(zoomed == ["zoomed 1", "zoomed 0"], f"the own page's maximise control, before and during a try: {zoomed}")
     tries = [line for line in log[index("served "):] if line.startswith("navigate ")
              and not line.startswith("navigate https://shell.localhost/")] if served else []
-    expect(len(tries) >= 2 and all(t == f"navigate {ORIGIN}/ after 7 scripts" for t in tries),
+    expect(len(tries) >= 2 and all(t == f"navigate {ORIGIN}/ after 8 scripts" for t in tries),
            f"the tries do not load the start address: {tries}")
     expect(log.count("commit https://chat.velmoran.com/") == 1 and index("commit https://chat.velmoran.com/") > index("online"),
            "the chat did not come back in the same window once the network did")
@@ -465,7 +465,7 @@ def main():
            f"older runtime: the page's notifications were listened for: {[l for l in log if 'notification' in l]}")
     # Nor the drag regions as caption: the page scripts drag and maximise as on Linux.
     older_scripts = [line for line in log if line.startswith("script")]
-    expect(not any("NonClient" in line for line in log) and len(older_scripts) == 6
+    expect(not any("NonClient" in line for line in log) and len(older_scripts) == 7
            and not any("system-drag" in line for line in older_scripts),
            f"older runtime: the drag regions' setting or its script: {older_scripts}")
 
@@ -607,15 +607,15 @@ def main():
     expect("focus" in log[index("create controller"):] if "create controller" in log else False,
            "the web view was not given the keyboard focus when it was made")
 
-    # Presses as the user makes them: the title bar's move starts only while the button is down, at
-    # the cursor. The system's frame lies outside the page on the left, right and bottom: a press a
+    # Presses as the user makes them, on the service's page with its header (so without the
+    # program's own bar): the title bar's move starts only while the button is down, at the cursor. The system's frame lies outside the page on the left, right and bottom: a press a
     # few pixels inside the page's edge reaches the page (the engine's window), a press just outside
     # it, in the frame, starts the frame's sizing there; along the top, where there is no frame, a
     # strip inside the page sizes the window, and so do its corners.
     inside = [("r", "-5", "0"), ("b", "0", "-5"), ("l", "4", "0")]
     outside = [("l", "-2", "0", 10), ("r", "1", "0", 11), ("b", "0", "1", 15), ("bl", "-2", "1", 16),
                ("br", "1", "1", 17), ("t", "0", "1", 12), ("tl", "1", "1", 13), ("tr", "-2", "1", 14)]
-    dragged, log = run("presses", f"window\ncall\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\n"
+    dragged, log = run("presses", f"header\t1\nwindow\ncall\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\n"
                        f"press_at\t300\t18\ncall\t{ORIGIN}/\tstart_drag_window\t{{}}\tvalid\nsleep\t300\nrelease\n"
                        + "".join(f"press_from\t{a}\t{x}\t{y}\nsleep\t200\nrelease\n"
                                  for a, x, y, *_ in inside + outside)

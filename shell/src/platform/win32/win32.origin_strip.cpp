@@ -1,8 +1,9 @@
 #include <windows.h>
 
-#include "core/policy/origin_strip.hpp"
 #include "core/log/page_log.hpp"
+#include "core/policy/origin_strip.hpp"
 #include "core/runtime/page_message.hpp"
+#include "platform/win32/win32_caption_press.hpp"
 #include "platform/win32/win32_origin_strip.hpp"
 #include "platform/win32/win32_ui.hpp"
 
@@ -171,12 +172,9 @@ LRESULT OriginStrip::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case WM_LBUTTONDOWN:
-      // The strip is part of the window's top: a press moves the window.
-      ReleaseCapture();
-      SendMessageW(parent_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
-      return 0;
     case WM_LBUTTONDBLCLK:
-      PostMessageW(parent_, WM_SYSCOMMAND, IsZoomed(parent_) ? SC_RESTORE : SC_MAXIMIZE, 0);
+      // The strip is part of the window's top: a press moves the window.
+      press_as_caption(parent_, message);
       return 0;
     default:
       return DefWindowProcW(hwnd_, message, wparam, lparam);

@@ -381,6 +381,11 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 1;
       }
       break;
+    case WM_SETTEXT: {
+      const LRESULT result = DefWindowProcW(hwnd_, message, wparam, lparam);
+      if (web_) web_->title_changed();
+      return result;
+    }
     case WM_CLOSE:
       // The shell decides; it destroys the window through this object.
       events_->close_requested();

@@ -105,6 +105,7 @@ bool WebViewHost::is_fallback_document(const std::string& url) const {
 void WebViewHost::on_navigation_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
   UINT64 id = 0;
   args->get_NavigationId(&id);
+  if (title_bar_) title_bar_->completed();
   if (fallback_navigation_ != 0 && id == fallback_navigation_) return;  // our own page came up
   BOOL success = FALSE;
   args->get_IsSuccess(&success);

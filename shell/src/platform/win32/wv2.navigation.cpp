@@ -120,9 +120,12 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
   show_badge(unread_.document_committed());
   // The program's strip says so while the document is of another origin than the window's own.
   CoString source;
-  if (strip_ && SUCCEEDED(view_->get_Source(source.put())) && source.get() != nullptr &&
-      strip_->committed(narrow(source.get())))
-    fit(client_);
+  const std::string committed =
+      SUCCEEDED(view_->get_Source(source.put())) && source.get() != nullptr ? narrow(source.get()) : "";
+  if (strip_ && strip_->committed(committed)) fit(client_);
+  // The program's own bar, for a document of the window's own origins without the header.
+  if (title_bar_) title_bar_->committed(committed);
+  paint_background(committed);
   // The popups the document before opened go with it.
   if (popups_) popups_->committed(view_.get());
   events_->document_committed();

@@ -36,6 +36,8 @@ void WebViewHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
     call.text = narrow(text.get());
   }
   call.caller_url = narrow(source.get());
+  // The shell's own report of the page's header is no page call.
+  if (header_report(call.text, call.caller_url)) return;
   const std::optional<std::int64_t> id = detail::read_call_id(call.text);
   std::weak_ptr<bool> alive = alive_;
   Backend* backend = backend_;

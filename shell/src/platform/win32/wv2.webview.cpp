@@ -6,10 +6,14 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
+#include "core/log/page_log.hpp"
 #include "core/policy/origin_strip.hpp"
+#include "core/policy/page_keys.hpp"
+#include "core/policy/title_bar_policy.hpp"
 #include "page/page_support.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_presence.hpp"
@@ -114,6 +118,33 @@ std::shared_ptr<EarlyEnvironment>& early_environment() {
   return early;
 }
 
+// 16 random bytes as hex.
+std::string random_token() {
+  std::random_device source;
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned word = source();
+    for (int b = 0; b < 8; ++b) token.push_back(kHex[(word >> (4 * b)) & 0xF]);
+  }
+  return token;
+}
+
+// The header script's channel to the program: the engine's web messages, through a postMessage
+// taken before any page script runs, each report carrying the window's token (drawn at its start,
+// held in that script's closure only).
+std::string header_post(const std::string& token) {
+  return "(function (webview, token) {\n"
+         "    if (!webview) return function () {};\n"
+         "    var post = webview.postMessage.bind(webview);\n"
+         "    return function (present) {\n"
+         "      post('{\"__shellHeader\":' + (present === true ? 'true' : 'false') + ',\"token\":\"' + token "
+         "+ '\"}');\n"
+         "    };\n"
+         "  })(window.chrome && window.chrome.webview, '" +
+         token + "')";
+}
+
 std::string start_url(const WindowConfig& config) {
   if (config.url.kind == WindowUrl::Kind::embedded) {
     std::string path = config.url.text;
@@ -162,13 +193,32 @@ std::expected<std::unique_ptr<WebViewHost>, HRESULT> WebViewHost::start(HWND par
     const std::string source = detail::only_in_own_origins(host->rules_, script.source);
     host->scripts_.push_back(script.top_frame_only ? top_frame_only(source) : widen(source));
   }
+  WebViewHost* raw = host.get();
+  if (spec.title_bar) {
+    // The shell's own script reports whether the document shows the header; it comes after the
+    // application's scripts, as on Linux, and only into top documents of the window's own origins.
+    host->header_token_ = random_token();
+    const std::string source = detail::only_in_own_origins(
+        host->rules_,
+        detail::header_presence_script(spec.title_bar->header_selector, header_post(host->header_token_)));
+    host->scripts_.push_back(top_frame_only(source));
+    // The frame lays out anew when the bar comes or goes: the page's part, and the frame's top
+    // sizing strip back above the bar.
+    host->title_bar_ = std::make_unique<TitleBar>(parent, *spec.title_bar, host->rules_,
+                                                  [parent] { PostMessageW(parent, kLayoutMessage, 0, 0); });
+    host->title_bar_->on_leave([raw](TitleBar::Leave leave) {
+      if (!raw->controller_) return;
+      raw->controller_->MoveFocus(leave == TitleBar::Leave::forwards    ? kMoveFocusNext
+                                  : leave == TitleBar::Leave::backwards ? kMoveFocusPrevious
+                                                                        : kMoveFocusProgrammatic);
+    });
+  }
   host->pending_urls_.push_back(widen(host->start_url_));
   // The button names the window the user knows by its title ("Back to Velmoran Chat"); the
   // product's name when the record has no title.
   const std::string product = !spec.config.title.empty() || spec.context == nullptr
                                   ? spec.config.title
                                   : spec.context->config.identity.product_name.value_or("");
-  WebViewHost* raw = host.get();
   host->strip_ = std::make_unique<OriginStrip>(parent, host->rules_, detail::back_button_label(product),
                                                [raw] { (void)raw->navigate(raw->start_url_); });
   host->strip_->on_leave([raw](bool backwards) {
@@ -312,6 +362,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
   }
 
   system_drag_regions_ = {};  // decided anew for each web view (one made after a crash too)
+  background_given_.reset();
   ComPtr<ICoreWebView2Settings> settings;
   if (SUCCEEDED(view_->get_Settings(settings.put())) && settings) {
     settings->put_IsScriptEnabled(config_.javascript_disabled ? FALSE : TRUE);
@@ -361,19 +412,7 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
       }
     }
   }
-  if (config_.background_color || config_.transparent) {
-    ComPtr<ICoreWebView2Controller2> controller2;
-    if (SUCCEEDED(controller->QueryInterface(kIidController2, reinterpret_cast<void**>(controller2.put()))) &&
-        controller2) {
-      Color color{0, 0, 0, 0};
-      if (config_.background_color && !config_.transparent) {
-        // The engine takes a fully opaque or fully transparent colour only.
-        color = {static_cast<BYTE>(config_.background_color->a == 0 ? 0 : 255), config_.background_color->r,
-                 config_.background_color->g, config_.background_color->b};
-      }
-      controller2->put_DefaultBackgroundColor(color);
-    }
-  }
+  paint_background("");
 
   // The engine's events, each handed to its member while this host lives.
   subscribe<WebMessageReceived>(&ICoreWebView2::add_WebMessageReceived, &WebViewHost::on_message,
@@ -394,6 +433,10 @@ void WebViewHost::on_controller(HRESULT error, ICoreWebView2Controller* controll
                                   "title changes");
   subscribe<ContentLoading>(&ICoreWebView2::add_ContentLoading, &WebViewHost::on_content_loading,
                             "new documents");
+  if (title_bar_) {
+    subscribe<ContainsFullScreenElementChanged>(&ICoreWebView2::add_ContainsFullScreenElementChanged,
+                                                &WebViewHost::on_fullscreen_changed, "full-screen changes");
+  }
   // The local origin is answered by the program, never by the network.
   subscribe<WebResourceRequested>(&ICoreWebView2::add_WebResourceRequested,
                                   &WebViewHost::on_resource_requested, "the local origin's requests");
@@ -464,12 +507,27 @@ void WebViewHost::watch_keys(ICoreWebView2Controller* controller) {
           return S_OK;
         }
         if (kind != kKeyDown) return S_OK;
-        // The browser's keys are off: reload (F5, Ctrl+R) and, where they are on, the developer
-        // tools (F12, Ctrl+Shift+I) are the program's.
+        // The browser's keys are off: reload (F5, Ctrl+R, and the same with Shift or Ctrl+F5),
+        // F6 and, where they are on, the developer tools (F12, Ctrl+Shift+I) are the program's.
         const bool control = GetKeyState(VK_CONTROL) < 0;
         const bool shift = GetKeyState(VK_SHIFT) < 0;
-        if (key == VK_F5 || (control && !shift && key == 'R')) {
+        const bool other = GetKeyState(VK_MENU) < 0 || GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+        const detail::PageKey page_key = key == VK_F5   ? detail::PageKey::f5
+                                         : key == VK_F6 ? detail::PageKey::f6
+                                         : key == 'R'   ? detail::PageKey::r
+                                                        : detail::PageKey::other;
+        const detail::KeyAction action = detail::page_key_action(page_key, control, shift, other);
+        if (action == detail::KeyAction::switch_focus) {
+          // To the program's bar while it shows; otherwise the key is the page's.
+          if (title_bar_ && title_bar_->take_focus()) args->put_Handled(TRUE);
+        } else if (action != detail::KeyAction::none) {
           args->put_Handled(TRUE);
+          // The runtime's Reload is the only one the program has: a reload that bypasses the cache
+          // reloads as F5 does.
+          log::write(
+              action == detail::KeyAction::reload_bypassing_cache
+                  ? "shell: reloading the window's page (a key of the user's; the runtime keeps its cache)"
+                  : "shell: reloading the window's page (a key of the user's)");
           if (view_) view_->Reload();
         } else if (devtools_ && (key == VK_F12 || (control && shift && key == 'I'))) {
           args->put_Handled(TRUE);
@@ -481,13 +539,18 @@ void WebViewHost::watch_keys(ICoreWebView2Controller* controller) {
   if (FAILED(controller->add_AcceleratorKeyPressed(keys, &token)))
     log::write("shell: the web view does not tell of its keys; Alt+Space opens no system menu from the page");
   keys->Release();
-  // Tab past the page's last control goes on to the strip's button while the strip shows (and
-  // from there back into the page: the strip's own doing).
+  // Tab past the page's last control goes on to the program's bar while it shows, to its first
+  // button (Shift+Tab before the page's first control: to its last), or to the strip's button
+  // while the strip shows (and from there back into the page: the bar's and the strip's doing).
   auto* focus = MoveFocusRequested::make(
       [this, alive](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) {
         MoveFocusReason reason = kMoveFocusProgrammatic;
         if (alive.expired() || FAILED(args->get_Reason(&reason)) || reason == kMoveFocusProgrammatic) return S_OK;
-        if (strip_ && strip_->take_focus()) args->put_Handled(TRUE);
+        if (title_bar_ && title_bar_->take_focus(reason == kMoveFocusPrevious)) {
+          args->put_Handled(TRUE);
+        } else if (strip_ && strip_->take_focus()) {
+          args->put_Handled(TRUE);
+        }
         return S_OK;
       });
   handler_taken(controller->add_MoveFocusRequested(focus, &token), "focus leaving the page");
@@ -556,8 +619,63 @@ void WebViewHost::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
 
 void WebViewHost::fit(const RECT& client) {
   client_ = client;
-  bounds_ = strip_ ? strip_->place(client) : client;
+  // The program's bar on top, the strip below it (at most one of them shows: the bar over the
+  // window's own documents, the strip over others), the page in the rest.
+  const RECT below_bar = title_bar_ ? title_bar_->place(client) : client;
+  bounds_ = strip_ ? strip_->place(below_bar) : below_bar;
   if (controller_) controller_->put_Bounds(bounds_);
+}
+
+void WebViewHost::paint_background(const std::string& committed_url) {
+  if (!controller_ || (!config_.background_color && !config_.transparent)) return;  // the engine's own
+  ComPtr<ICoreWebView2Controller2> controller2;
+  if (FAILED(controller_->QueryInterface(kIidController2, reinterpret_cast<void**>(controller2.put()))) ||
+      !controller2)
+    return;
+  Color color{0, 0, 0, 0};
+  if (!config_.transparent) {
+    if (detail::page_background(rules_, committed_url) == detail::PageBackground::engine_white) {
+      color = {255, 255, 255, 255};
+    } else {
+      // The engine takes a fully opaque or fully transparent colour only.
+      color = {static_cast<BYTE>(config_.background_color->a == 0 ? 0 : 255), config_.background_color->r,
+               config_.background_color->g, config_.background_color->b};
+    }
+  } else if (!committed_url.empty()) {
+    return;  // transparent throughout: given once
+  }
+  const std::uint32_t packed = (std::uint32_t{color.a} << 24) | (std::uint32_t{color.r} << 16) |
+                               (std::uint32_t{color.g} << 8) | color.b;
+  if (background_given_ == packed) return;  // told on a change only
+  background_given_ = packed;
+  controller2->put_DefaultBackgroundColor(color);
+}
+
+bool WebViewHost::header_report(const std::string& text, const std::string& source) {
+  static constexpr std::string_view kPrefix = "{\"__shellHeader\":";
+  if (text.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  // Only the shell's script has this window's token; a report without it is the page's own.
+  const auto report = nlohmann::json::parse(text, nullptr, false);
+  const bool ours = !header_token_.empty() && report.is_object() && report.contains("token") &&
+                    report.contains("__shellHeader") &&
+                    report["token"].is_string() && report["token"].get<std::string>() == header_token_ &&
+                    report["__shellHeader"].is_boolean() && detail::is_home_or_local(rules_, source);
+  if (!ours) {
+    detail::page_log("shell: dropped a report of the page's header that the shell's script did not send");
+    return true;
+  }
+  if (title_bar_) title_bar_->header(report["__shellHeader"].get<bool>());
+  return true;
+}
+
+void WebViewHost::on_fullscreen_changed(IUnknown*) {
+  BOOL contains = FALSE;
+  if (!view_ || FAILED(view_->get_ContainsFullScreenElement(&contains))) return;
+  if (title_bar_) title_bar_->fullscreen(contains != FALSE);
+}
+
+void WebViewHost::title_changed() {
+  if (title_bar_) title_bar_->title_changed();
 }
 
 void WebViewHost::set_visible(bool visible) {

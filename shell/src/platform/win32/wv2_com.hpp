@@ -664,6 +664,11 @@ struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) = 0;  // 3
   virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;       // 4
 };
+// Told when the page's document enters or leaves full screen; its args are a plain IUnknown.
+struct ICoreWebView2ContainsFullScreenElementChangedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
+};
+
 struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2ContentLoadingEventArgs* args) = 0;
@@ -856,6 +861,10 @@ inline constexpr IID kIidNavigationCompletedEventArgs{
     0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
 inline constexpr IID kIidNavigationCompletedEventArgs2{
     0xfdf8b738, 0xee1e, 0x4db2, {0xa3, 0x29, 0x8d, 0x7d, 0x7b, 0x74, 0xd7, 0x92}};
+// The facts sheet lists the event's slots but not this handler's IID: this value is unverified here
+// (the fake runtime calls the handler without asking for it).
+inline constexpr IID kIidContainsFullScreenElementChangedHandler{
+    0xe45d98b1, 0xafef, 0x45be, {0x8b, 0xaf, 0x6c, 0x77, 0x28, 0x86, 0x7f, 0x73}};
 inline constexpr IID kIidContentLoadingHandler{
     0x364471e7, 0xf2be, 0x4910, {0xbd, 0xba, 0xd7, 0x20, 0x77, 0xd5, 0x1c, 0x4b}};
 inline constexpr IID kIidWebResourceRequestedHandler{

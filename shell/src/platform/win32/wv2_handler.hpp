@@ -79,6 +79,9 @@ using DocumentTitleChanged = Handler<ICoreWebView2DocumentTitleChangedEventHandl
                                      kIidDocumentTitleChangedHandler, ICoreWebView2*, IUnknown*>;
 using WindowCloseRequested = Handler<ICoreWebView2WindowCloseRequestedEventHandler,
                                      kIidWindowCloseRequestedHandler, ICoreWebView2*, IUnknown*>;
+using ContainsFullScreenElementChanged =
+    Handler<ICoreWebView2ContainsFullScreenElementChangedEventHandler,
+            kIidContainsFullScreenElementChangedHandler, ICoreWebView2*, IUnknown*>;
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, kIidContentLoadingHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 using WebResourceRequested =

@@ -28,6 +28,7 @@
 #include "platform/win32/win32_notification_balloon.hpp"
 #include "platform/win32/win32_origin_strip.hpp"
 #include "platform/win32/win32_taskbar_badge.hpp"
+#include "platform/win32/win32_title_bar.hpp"
 #include "platform/win32/wv2_handler.hpp"
 #include "platform/win32/wv2_loader.hpp"
 #include "platform/win32/wv2_popups.hpp"
@@ -73,6 +74,8 @@ class WebViewHost {
   void dpi_changed(UINT dpi);
   // The badge the top document set through the Badging API (wv2.attention.cpp).
   void set_app_badge(const detail::AppBadge& badge);
+  // The frame's title changed (the program's title bar shows it).
+  void title_changed();
 
  private:
   WebViewHost(HWND parent, WindowEvents& events, Backend& backend)
@@ -86,6 +89,13 @@ class WebViewHost {
   void stop_system_drag_regions();
   // The drag regions as caption for the top frame's next page, at `url`: only the window's own.
   void page_drag_regions(const std::string& url);
+  // What the engine's background is where the page has not painted, for the committed document
+  // (core/policy/page_keys.hpp; empty before the first): the record's colour for the program's own
+  // pages and before the first document, white for others.
+  void paint_background(const std::string& committed_url);
+  // The shell's header script's report (wv2.webview.cpp): true when `text` was one, taken or not.
+  bool header_report(const std::string& text, const std::string& source);
+  void on_fullscreen_changed(IUnknown* args);
   void watch_keys(wv2::ICoreWebView2Controller* controller);  // keys the engine keeps from the window
   void on_message(wv2::ICoreWebView2WebMessageReceivedEventArgs* args);
   void on_new_window(wv2::ICoreWebView2NewWindowRequestedEventArgs* args);
@@ -215,6 +225,9 @@ class WebViewHost {
   RECT client_{};                           // the part of the parent given to the page and the strip above it
   RECT bounds_{};                           // the page's part of it
   std::unique_ptr<OriginStrip> strip_;      // shown over documents of other origins
+  std::unique_ptr<TitleBar> title_bar_;     // shown over the window's own documents without the header
+  std::string header_token_;                // what the shell's header script's reports carry
+  std::optional<std::uint32_t> background_given_;  // the engine's background as last given (ARGB)
   std::unique_ptr<Wv2Popups> popups_;       // the popup windows the pages asked for
   bool visible_ = true;
   std::map<std::string, bool> media_answers_;  // microphone/camera, per origin, for this run

@@ -37,8 +37,11 @@
 // ScriptDialogOpening, where not calling Accept answers as dismissed. The dialog event's interfaces
 // (IIDs, slots, the kinds' numbers, that it is raised only with the runtime's own dialogs off) come
 // from the public documentation, not from the facts the other declarations were checked against.
+// A page's element in full screen tells the ContainsFullScreenElementChanged handlers, and
+// get_ContainsFullScreenElement answers what the scenario last said; web messages come from the
+// top document only, with its address as their source.
 // What it cannot do as the runtime does: draw anything (its page is an empty window); run the
-// page's scripts; keep its windows in another process (the engine's windows here are the
+// page's scripts (what the shell's header script would report is the scenario's `header` step); keep its windows in another process (the engine's windows here are the
 // program's own, so capture, focus and keys route otherwise: Alt+F4 and Tab inside the page are
 // not modelled); share an environment between two programs on one profile; set or read an
 // AppUserModelID under Wine (it reads back as none); a notification area or taskbar that refuses;
@@ -74,11 +77,27 @@
 //                                error document does, but for status 9 and 14)
 //   document                     logs what the window shows: "document <source> page", or
 //                                "error page", or "blank" (the error page, turned off)
-//   tab_out                      Tab past the page's last control: the controller's
-//                                MoveFocusRequested handlers are told; logs where the focus is
-//   tab_key                      Tab on the window that has the keyboard focus (posted to it)
-//   key  <virtual-key code>      that key goes down with the focus in the page: the controller's
-//                                key handlers are told; logs whether one took it
+//   tab_out  [back]              Tab past the page's last control (Shift+Tab before its first):
+//                                the controller's MoveFocusRequested handlers are told; logs
+//                                where the focus is
+//   tab_key  [back]              Tab (Shift+Tab) on the window that has the keyboard focus
+//   key_on_focus  <virtual-key code>   that key goes down on the window that has the focus
+//   focus                        logs the class and text of the window that has the focus
+//   key  <virtual-key code>  [ctrl|shift|ctrl+shift]   that key goes down with the focus in the
+//                                page (the modifiers held): the controller's key handlers are
+//                                told; logs whether one took it
+//   header  <0|1>  [forged]      the shell's header script reports from the document committed
+//                                now, as its post does (one string through the web messages,
+//                                with the token the program put into the script); "forged": the
+//                                same without the token, as a page's own script could post it.
+//                                The fake runs no script: the scenario says what the page shows
+//   fullscreen  <0|1>            an element of the page enters (leaves) full screen: the
+//                                ContainsFullScreenElementChanged handlers are told
+//   bar                          logs the program's own title bar: shown, hidden or none, its
+//                                height, its buttons (text, tab stop, tooltip) and the page's part
+//   click_bar  <button text|title>   a press and release, as input, in the middle of that button
+//                                of the bar; "title": a press on the bar beside the title, held
+//                                until "release"
 //   download_link  <URI>  <name>  <user 0|1>  [<total bytes>]   a top-level navigation that
 //                                becomes a download (aborted, no document), saved as <name> in the
 //                                user's download folder unless the program says otherwise; logs
@@ -153,6 +172,7 @@
 //   ---               the steps after it are played by the next web view (after a crash)
 #include <windows.h>
 // After windows.h:
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shobjidl.h>
 #include <windowsx.h>
@@ -1376,6 +1396,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     loading_.clear();
     resources_.clear();
     close_requested_.clear();
+    fullscreen_changed_.clear();
     notified_.clear();
     menu_requested_.clear();
     shown_menu_.clear();
@@ -1457,6 +1478,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     std::string kind =
         text.find("defineProperty(window, '__SHELL_SYSTEM_DRAG_REGIONS__'") != std::string::npos
             ? "system-drag"
+        : text.find("__shellHeader") != std::string::npos           ? "header"
         : text.find("__SHELL_INTERNALS__', {") != std::string::npos ? "bridge"
         : text.find("velmoran-titlebar") != std::string::npos       ? "titlebar"
                                                                     : "other";
@@ -1509,6 +1531,16 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventToken* token) override {
     return failed_.add(h, token);
+  }
+  HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(IUnknown* h, EventToken* token) override {
+    return fullscreen_changed_.add(static_cast<ICoreWebView2ContainsFullScreenElementChangedEventHandler*>(h),
+                                   token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventToken token) override {
+    return fullscreen_changed_.remove(token);
+  }
+  HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* contains) override {
+    return *contains = fullscreen_ ? TRUE : FALSE, S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(IUnknown* h, EventToken* token) override {
     return close_requested_.add(static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(h), token);
@@ -1740,6 +1772,32 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     }
   }
 
+  // The token the program put into its header script's reports.
+  std::string header_token() const {
+    static const std::string kBefore = "})(window.chrome && window.chrome.webview, '";
+    for (const std::string& script : scripts_) {
+      if (script.find("__shellHeader") == std::string::npos) continue;
+      auto at = script.find(kBefore);
+      if (at != std::string::npos)
+        return script.substr(at + kBefore.size(),
+                             script.find('\'', at + kBefore.size()) - at - kBefore.size());
+    }
+    return {};
+  }
+
+  // The program's own title bar: its window, its buttons, and where it is.
+  HWND title_bar() const { return FindWindowExW(parent_, nullptr, L"ShellTitleBar", nullptr); }
+  HWND title_bar_button(const std::string& name) const {
+    HWND bar = title_bar();
+    for (HWND b = FindWindowExW(bar, nullptr, L"BUTTON", nullptr); b != nullptr;
+         b = FindWindowExW(bar, b, L"BUTTON", nullptr)) {
+      wchar_t text[64] = {};
+      GetWindowTextW(b, text, 64);
+      if (narrow(text) == name) return b;
+    }
+    return nullptr;
+  }
+
   void play(int part) {
     const char* path = std::getenv("FAKE_WEBVIEW2_SCENARIO");
     if (path == nullptr) return;
@@ -1893,6 +1951,103 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       HWND question = FindWindowW(L"#32770", title.c_str());
       log("answer " + step[1] + (question != nullptr ? "" : " (no question open)"));
       if (question != nullptr) PostMessageW(question, WM_COMMAND, step[1] == "yes" ? IDYES : IDNO, 0);
+    } else if (what == "header" && step.size() >= 2 && message_ != nullptr) {
+      // The shell's header script reports from the document committed now (as its post does:
+      // one string through the web messages); "forged": a page's imitation without the token.
+      const bool forged = step.size() > 2 && step[2] == "forged";
+      log("header " + step[1] + (forged ? " forged" : ""));
+      post(source_, std::string("{\"__shellHeader\":") + (step[1] == "1" ? "true" : "false") +
+                        ",\"token\":\"" + (forged ? std::string("0123") : header_token()) + "\"}");
+    } else if (what == "fullscreen" && step.size() == 2) {
+      // An element of the page enters full screen (1), or leaves it (0).
+      fullscreen_ = step[1] == "1";
+      log("fullscreen " + step[1]);
+      if (fullscreen_changed_ != nullptr) fullscreen_changed_->Invoke(this, nullptr);
+    } else if (what == "bar") {
+      // The program's own title bar: whether it shows, its height, the window's title it shows,
+      // its buttons (by their text, the name UI Automation gives them) with whether each is a tab
+      // stop and its tooltip's text, and the page's part of the window below it.
+      HWND bar = title_bar();
+      RECT rect{};
+      if (bar != nullptr) GetWindowRect(bar, &rect);
+      std::string buttons;
+      // The tooltip control the bar's buttons are tools of: a popup owned by the frame.
+      std::pair<HWND, HWND> owner_and_tooltip{parent_, nullptr};
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND w, LPARAM out) -> BOOL {
+            auto* found = reinterpret_cast<std::pair<HWND, HWND>*>(out);
+            wchar_t name[64] = {};
+            GetClassNameW(w, name, 64);
+            if (std::wstring(name) == L"tooltips_class32" && GetWindow(w, GW_OWNER) == found->first) {
+              found->second = w;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&owner_and_tooltip));
+      HWND tooltip = owner_and_tooltip.second;
+      for (HWND b = FindWindowExW(bar, nullptr, L"BUTTON", nullptr); bar != nullptr && b != nullptr;
+           b = FindWindowExW(bar, b, L"BUTTON", nullptr)) {
+        wchar_t text[64] = {};
+        GetWindowTextW(b, text, 64);
+        wchar_t tip[64] = {};
+        if (tooltip != nullptr) {
+          TOOLINFOW tool{};
+          tool.cbSize = TTTOOLINFOW_V2_SIZE;
+          tool.hwnd = bar;
+          tool.uId = reinterpret_cast<UINT_PTR>(b);
+          tool.lpszText = tip;
+          SendMessageW(tooltip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&tool));
+        }
+        buttons += " " + narrow(text) + ((GetWindowLongPtrW(b, GWL_STYLE) & WS_TABSTOP) ? "/tab" : "") +
+                   "/tip:" + narrow(tip);
+      }
+      // What it is painted in: a point of its ground, left of the title.
+      char ground[16] = "-";
+      if (bar != nullptr && IsWindowVisible(bar)) {
+        UpdateWindow(bar);
+        HDC dc = GetDC(bar);
+        const COLORREF pixel = GetPixel(dc, 3, 3);
+        ReleaseDC(bar, dc);
+        std::snprintf(ground, sizeof(ground), "#%02x%02x%02x", GetRValue(pixel), GetGValue(pixel),
+                      GetBValue(pixel));
+      }
+      log(std::string("bar ") +
+          (bar == nullptr         ? "none"
+           : IsWindowVisible(bar) ? "shown"
+                                  : "hidden") +
+          " height " + std::to_string(rect.bottom - rect.top) + " ground " + ground + " buttons" + buttons +
+          " page " + g_bounds);
+    } else if (what == "click_bar" && step.size() == 2) {
+      // The primary button goes down and up, as input, in the middle of the bar's button of that
+      // name, or ("title") on the bar beside its title, where it stays down until "release".
+      HWND bar = title_bar();
+      HWND target = step[1] == "title" ? bar : title_bar_button(step[1]);
+      if (target == nullptr || !IsWindowVisible(target)) {
+        log("click_bar " + step[1] + " not there");
+      } else {
+        RECT rect{};
+        GetWindowRect(target, &rect);
+        POINT point{step[1] == "title" ? rect.left + 40 : (rect.left + rect.right) / 2,
+                    (rect.top + rect.bottom) / 2};
+        ScreenToClient(parent_, &point);
+        log("click_bar " + step[1]);
+        press(point);
+        if (step[1] != "title") {
+          INPUT input{};
+          input.type = INPUT_MOUSE;
+          input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+          SendInput(1, &input, sizeof(input));
+        }
+      }
+    } else if (what == "focus") {
+      // Where the keyboard's focus is: the window's class and text.
+      wchar_t name[64] = {};
+      wchar_t text[64] = {};
+      GetClassNameW(GetFocus(), name, 64);
+      GetWindowTextW(GetFocus(), text, 64);
+      log("focus on " + narrow(name) + (text[0] != 0 ? " " + narrow(text) : std::string()));
     } else if (what == "document") {
       // What the window shows now: a document, or an error page (blank without the engine's own).
       log("document " + source_ +
@@ -1901,7 +2056,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
                             : std::string(" blank")));
     } else if (what == "tab_out") {
       // Tab in the page's last control: the engine asks the program to move the focus on.
-      const bool taken = tab_out && tab_out(kMoveFocusNext);
+      const bool taken =
+          tab_out && tab_out(step.size() > 1 && step[1] == "back" ? kMoveFocusPrevious : kMoveFocusNext);
       wchar_t name[64] = {};
       GetClassNameW(GetFocus(), name, 64);
       log(std::string("tab out ") + (taken ? "handled" : "not handled") + ", focus " + narrow(name));
@@ -1909,13 +2065,31 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       // Tab pressed where the keyboard focus is now (one of the program's windows).
       wchar_t name[64] = {};
       GetClassNameW(GetFocus(), name, 64);
-      log("tab key on " + narrow(name));
-      PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-    } else if (what == "key" && step.size() == 2) {
+      const bool back = step.size() > 1 && step[1] == "back";
+      log("tab key" + std::string(back ? " back" : "") + " on " + narrow(name));
+      HWND focus = GetFocus();
+      if (back) {  // with Shift held while the window takes it
+        hold_keys({VK_SHIFT});
+        SendMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
+        hold_keys({});
+      } else {
+        PostMessageW(focus, WM_KEYDOWN, VK_TAB, 1);
+      }
+    } else if (what == "key_on_focus" && step.size() == 2) {
+      // That key goes down where the keyboard focus is now (one of the program's windows).
+      log("key " + step[1] + " on the focus");
+      SendMessageW(GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(std::stoul(step[1])), 1);
+    } else if (what == "key" && step.size() >= 2) {
       // A key the engine tells the controller of (a browser key, say), with the focus in the page:
       // its virtual-key code.
+      std::vector<BYTE> held;
+      if (step.size() > 2 && step[2].find("ctrl") != std::string::npos) held.push_back(VK_CONTROL);
+      if (step.size() > 2 && step[2].find("shift") != std::string::npos) held.push_back(VK_SHIFT);
+      hold_keys(held);
       const bool taken = press_key && press_key(kKeyDown, static_cast<UINT>(std::stoul(step[1])));
-      log("key " + step[1] + (taken ? " handled by the program" : " left to the engine"));
+      hold_keys({});
+      log("key " + step[1] + (step.size() > 2 ? " with " + step[2] : std::string()) +
+          (taken ? " handled by the program" : " left to the engine"));
     } else if ((what == "download_link" || what == "download_frame") && step.size() >= 4) {
       // A navigation (of the top frame, or a frame's) that becomes a download of <name>: its start
       // (with the user's gesture or not), for the top frame its end (aborted, as for a download),
@@ -2191,6 +2365,15 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
     }
   }
 
+  // The modifiers the thread's key state says are down while a key is told (none: all up).
+  static void hold_keys(const std::vector<BYTE>& keys) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    for (BYTE k : {VK_CONTROL, VK_LCONTROL, VK_SHIFT, VK_LSHIFT}) state[k] = 0;
+    for (BYTE k : keys) state[k] = 0x80;
+    SetKeyboardState(state);
+  }
+
   // The primary button goes down at a point of the parent's client coordinates, as input.
   void press(POINT point) {
     ClientToScreen(parent_, &point);
@@ -2227,6 +2410,8 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   Handlers<ICoreWebView2ContentLoadingEventHandler> loading_;
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   Handlers<ICoreWebView2WindowCloseRequestedEventHandler> close_requested_;
+  Handlers<ICoreWebView2ContainsFullScreenElementChangedEventHandler> fullscreen_changed_;
+  bool fullscreen_ = false;  // the document holds an element in full screen
   Handlers<ICoreWebView2NotificationReceivedEventHandler> notified_;
   Handlers<ICoreWebView2ContextMenuRequestedEventHandler> menu_requested_;
   Handlers<ICoreWebView2DownloadStartingEventHandler> downloads_;

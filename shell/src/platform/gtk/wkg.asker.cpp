@@ -1,9 +1,12 @@
 #include "platform/gtk/wkg_asker.hpp"
 
 #include <charconv>
+#include <cstdio>
+#include <random>
 #include <string_view>
 
 #include "core/policy/origin_strip.hpp"
+#include "core/runtime/page_message.hpp"
 
 namespace shell::platform::gtk {
 
@@ -28,10 +31,24 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
   webkit_user_script_unref(script);
 }
 
+// 16 bytes from the system's random source, as hex (safe inside a script's quotes).
+std::string draw_key() {
+  std::random_device source;
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    char word[9];
+    std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(source()));
+    key += word;
+  }
+  return key;
+}
+
 }  // namespace
 
-WkgAsker::WkgAsker(WebKitUserContentManager* content, const detail::NavigationRules& rules)
-    : content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))) {
+WkgAsker::WkgAsker(WebKitWebView* view, const detail::NavigationRules& rules)
+    : view_(view),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))) {
+  WebKitUserContentManager* content = content_;
   since_press_.fill(-1);
   add_script(content, detail::only_in_own_origins(rules, std::string(kAskerIsolated)), kWorld);
   add_script(content, detail::only_in_own_origins(rules, std::string(kAskerPage)), nullptr);
@@ -48,6 +65,13 @@ WkgAsker::~WkgAsker() {
 void WkgAsker::document_committed() {
   claims_.reset();
   since_press_.fill(-1);
+  key_ = draw_key();
+  // To this view's isolated world alone; the script there takes it, or finds it when this comes first.
+  const std::string code =
+      "(function (k) { if (typeof window.__shellSetAskKey === 'function') window.__shellSetAskKey(k); "
+      "else window.__shellAskKey = k; })('" +
+      key_ + "');";
+  webkit_web_view_evaluate_javascript(view_, code.c_str(), -1, kWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 void WkgAsker::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -57,8 +81,11 @@ void WkgAsker::on_message(WebKitUserContentManager*, WebKitJavascriptResult* res
   char* chars = jsc_value_to_string(value);
   const std::string text = chars;
   g_free(chars);
-  // "begin <kind> <ms since press>" or "end <kind>".
-  const std::string_view said(text);
+  // "<key> begin <kind> <ms since press>" or "<key> end <kind>".
+  std::string_view said(text);
+  const auto keyed = said.find(' ');
+  if (keyed == std::string_view::npos || !detail::same_key(said.substr(0, keyed), self->key_)) return;
+  said.remove_prefix(keyed + 1);
   const auto first = said.find(' ');
   if (first == std::string_view::npos) return;
   const std::string_view phase = said.substr(0, first);

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "core/policy/origin_strip.hpp"
+#include "platform/gtk/gtk_bar_release.hpp"
 #include "platform/gtk/gtk_caption_press.hpp"
 #include "platform/gtk/gtk_title_bar.hpp"
 #include "shell/log.hpp"
@@ -154,14 +155,7 @@ GtkTitleBar::~GtkTitleBar() {
   g_object_unref(content_);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
-  g_signal_handlers_disconnect_by_data(box_, this);
-  GtkWidget* row = gtk_bin_get_child(GTK_BIN(box_));
-  if (row != nullptr) {
-    gtk_container_foreach(
-        GTK_CONTAINER(row),
-        [](GtkWidget* child, gpointer self) { g_signal_handlers_disconnect_by_data(child, self); }, this);
-  }
-  g_object_unref(box_);
+  release_bar(box_, this);
 }
 
 void GtkTitleBar::committed(const std::string& url) {

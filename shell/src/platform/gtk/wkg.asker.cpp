@@ -1,12 +1,11 @@
 #include "platform/gtk/wkg_asker.hpp"
 
 #include <charconv>
-#include <cstdio>
-#include <random>
 #include <string_view>
 
 #include "core/policy/origin_strip.hpp"
 #include "core/runtime/page_message.hpp"
+#include "platform/gtk/wkg_view_key.hpp"
 
 namespace shell::platform::gtk {
 
@@ -31,18 +30,6 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
   webkit_user_script_unref(script);
 }
 
-// 16 bytes from the system's random source, as hex (safe inside a script's quotes).
-std::string draw_key() {
-  std::random_device source;
-  std::string key;
-  for (int i = 0; i < 4; ++i) {
-    char word[9];
-    std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(source()));
-    key += word;
-  }
-  return key;
-}
-
 }  // namespace
 
 WkgAsker::WkgAsker(WebKitWebView* view, const detail::NavigationRules& rules)
@@ -65,13 +52,8 @@ WkgAsker::~WkgAsker() {
 void WkgAsker::document_committed() {
   claims_.reset();
   since_press_.fill(-1);
-  key_ = draw_key();
-  // To this view's isolated world alone; the script there takes it, or finds it when this comes first.
-  const std::string code =
-      "(function (k) { if (typeof window.__shellSetAskKey === 'function') window.__shellSetAskKey(k); "
-      "else window.__shellAskKey = k; })('" +
-      key_ + "');";
-  webkit_web_view_evaluate_javascript(view_, code.c_str(), -1, kWorld, nullptr, nullptr, nullptr, nullptr);
+  key_ = draw_view_key();
+  give_view_key(view_, kWorld, "__shellSetAskKey", "__shellAskKey", key_);
 }
 
 void WkgAsker::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {

@@ -6,9 +6,8 @@
 // document: the dialogs and permissions judge it as a stranger's. Claims end with the document.
 //
 // A view related to the window's (a popup) runs the same scripts and posts to the same handler, and
-// the handler's message does not say which view sent it. So each claim carries a key that this
-// object draws anew at each commit and gives to its own view's isolated world alone (as the call
-// key is given, wkg_transport.hpp); a message without the current key is no claim.
+// the handler's message does not say which view sent it: each claim carries this view's key
+// (wkg_view_key.hpp), drawn anew at each commit; a message without the current key is no claim.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -35,6 +35,7 @@ class Fixture:
         self.seen = 0  # reports before this index have been read
         self.actions = []  # for the page to fetch from /next
         self.clips = None  # the folder /clips/ serves, once a test has made the clips
+        self.root_page = None  # a page of fixture/ served at "/" with a day's lifetime, instead of index.html
         self.requests = []  # (port, path) of every GET, in the order they came
         self.posts = []  # (port, path) of every POST, in the order they came
         fixture = self
@@ -131,6 +132,10 @@ class Fixture:
                     self.send_response(204)
                     self.send_header("Set-Cookie", "header_cookie=1; Max-Age=86400; Path=/; Secure")
                     self.end_headers()
+                    return
+                if self.path == "/" and fixture.root_page:
+                    with open(os.path.join(FIXTURE, fixture.root_page), "rb") as page:
+                        self.send_body(page.read(), "text/html", Cache_Control="max-age=86400")
                     return
                 if self.path == "/next":
                     with fixture.condition:

@@ -3,7 +3,8 @@ works), the tries in the background leave the page and the keyboard's focus on i
 accessibility tree shows), and the chat comes back by itself once the service does.
 
 The class's program first shows the service and is closed, so the test starts the program again in
-a home that has seen the service, as a user's has.
+a home that has seen the service, as a user's has. The second test does the same with a client
+that the engine keeps in its cache and serves from there while the service is down.
 """
 import os
 import re
@@ -14,6 +15,8 @@ import time
 import accessibility
 from harness import ProgramTestCase, Program, geometry, wait_until, xdotool
 from harness import load_tests  # noqa: F401 (unittest calls it: the tests run in the order written)
+
+SHOWN = "the program's title bar shows"
 
 
 def route_watchers(pid):
@@ -88,6 +91,49 @@ class OfflinePage(ProgramTestCase):
         # The service is back: the chat loads by itself within the back-off (2, 4, 8, 16 s ...).
         type(self).mounted = self.fixture.wait_for("mounted", 70)
         self.click(*self.button_center(2))
+        self.program.process.wait(timeout=15)
+        self.assertEqual(self.program.process.returncode, 0)
+
+    def test_a_client_served_from_the_cache_while_the_service_is_down_keeps_the_window_s_controls(self):
+        # After the first test (its program has ended). The start address answers with a client
+        # that the engine may keep for a day and that has no header until its server answers.
+        shutil.rmtree(os.path.join(self.home, "data", "com.velmoran.chat", "cache"), ignore_errors=True)
+        self.fixture.root_page = "cached-client.html"
+        try:
+            self.fixture.drain()
+            type(self).program = Program(self.app, self.home)
+            self.assertEqual(self.fixture.wait_for("cached-client", 30), {"service": True})
+            wait_until(lambda: SHOWN in self.stderr_text(), 15, "the program's title bar")
+            time.sleep(1.0)
+            self.close_from_the_bar()
+            # The service is down; the engine serves the client from its cache, whose own requests
+            # fail: the page's business (no page of the program's in its place), but the window has
+            # its controls, and they work.
+            self.fixture.stop_service()
+            self.fixture.drain()
+            asked = len(self.fixture.requests)
+            type(self).program = Program(self.app, self.home)
+            self.assertEqual(self.fixture.wait_for("cached-client", 30), {"service": False})
+            self.assertEqual([path for port, path in self.fixture.requests[asked:] if port == self.port], [],
+                             "served from the cache")
+            wait_until(lambda: SHOWN in self.stderr_text(), 15, "the program's title bar over the cached client")
+            time.sleep(0.5)
+            self.double_click_until(200, 16, lambda: geometry(self.program.window)[2] == 1600, "the window to maximise")
+            time.sleep(1.0)
+            self.click(1600 - 54, 16)  # the bar's middle button: Restore
+            wait_until(lambda: geometry(self.program.window)[2:] == (1280, 800), 10, "the window to restore")
+            self.assertNotIn("showing the program's own page", self.stderr_text())
+            self.close_from_the_bar()
+        finally:
+            self.fixture.root_page = None
+            self.fixture.start_service()
+
+    def close_from_the_bar(self):
+        """Ends the program with the close button of its own title bar, and waits for its end."""
+        wx, wy, w, _ = geometry(self.program.window)
+        xdotool("mousemove", str(wx + w - 18), str(wy + 16))
+        time.sleep(0.1)
+        xdotool("click", "1")
         self.program.process.wait(timeout=15)
         self.assertEqual(self.program.process.returncode, 0)
 

@@ -164,6 +164,22 @@ class OwnTitleBar(ProgramTestCase):
         self.fixture.wait_for("header-removed", 10)
         wait_until(lambda: self.count(SHOWN) == 2, 10, "the bar to come back")
 
+    def test_a_popup_s_header_never_takes_the_window_s_bar_away(self):
+        # After the one before: the bar shows over the page without the header. That page opens a
+        # page of the service's origin, with its header, in a popup, whose view runs the window's
+        # scripts and posts to the same handlers: the bar stays, the window's page has no header.
+        # (The next test's page closes the popup.)
+        shown = self.count(SHOWN)
+        self.fixture.drain()
+        self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/no-header.html")
+        popup = self.fixture.wait_for("no-header-loaded", 20)["popup"]
+        wait_until(lambda: self.count(SHOWN) > shown, 10, "the bar over the page without the header")
+        hidden = self.count(HIDDEN)  # (the commit hid it until the page had loaded)
+        self.click(popup["x"] + popup["w"] / 2, BAR + popup["y"] + popup["h"] / 2)
+        self.fixture.wait_for("popup-probe", 20)  # the popup's page has loaded and run
+        time.sleep(1.5)
+        self.assertEqual(self.count(HIDDEN), hidden, "the popup's header took the window's bar away")
+
     def test_the_question_about_several_files_is_named_by_its_title(self):
         self.fixture.drain()
         self.fixture.act(action="goto", url=f"https://127.0.0.1:{self.port}/downloads.html")

@@ -28,9 +28,9 @@ class WhoAsks(ProgramTestCase):
     def service(self):
         return f"https://127.0.0.1:{self.port}"
 
-    def open_asks_page(self):
+    def open_asks_page(self, query=""):
         self.fixture.drain()
-        self.fixture.act(action="goto", url=f"{self.service()}/asks.html")
+        self.fixture.act(action="goto", url=f"{self.service()}/asks.html{query}")
         self.fixture.wait_for("asks-ready", 20)
         # Both frames, the foreign one and the service's own, have their listeners.
         ready = lambda: {(e.get("data") or {}).get("origin") for e in self.fixture.events[self.fixture.seen:]
@@ -75,6 +75,41 @@ class WhoAsks(ProgramTestCase):
         time.sleep(1.0)
         self.assertEqual(windows_named("^Print"), [])
         self.assertIn("dismissed an alert that a frame or a page of another origin raised", self.stderr_text())
+
+    def test_a_popup_of_the_service_s_origin_cannot_vouch_for_a_frame_of_the_window(self):
+        # After the first test: the service's microphone answer is known ("granted"). A page of the
+        # service's origin in a popup (without an opener, so that it runs the window's scripts)
+        # claims every kind of call many times a second while the window's foreign frame raises its
+        # dialogs and asks for the microphone: a claim counts only from the window's own view, so
+        # the frame is still a stranger. The control: the window's top document's claims still count.
+        self.open_asks_page("?vouch")
+        self.click(120, 90)  # the press opens the popup
+        self.fixture.wait_for("vouching", 20)
+        time.sleep(0.5)
+        self.fixture.act(action="frame", what="dialogs")
+        shown = []
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if any(e.get("name") == "frame-dialogs" for e in self.fixture.events[self.fixture.seen:]):
+                break
+            for window in windows_named(" says$"):  # a dialog taken for the page's: dismissed, noted
+                shown.append(xdotool("getwindowname", window))
+                press_in(window, ["Escape"])
+            time.sleep(0.3)
+        self.assertEqual(shown, [])
+        self.assertEqual(self.fixture.wait_for("frame-dialogs", 5), {"confirm": False, "prompt": None})
+        self.fixture.act(action="frame", what="media")
+        self.assertEqual(self.fixture.wait_for("frame-media", 15)["result"], "refused: NotAllowedError")
+        self.assertEqual(windows_named("^Microphone and camera"), [])
+        # The control, with the popup still vouching: the page's own request keeps the service's
+        # answer, and its own confirm is shown in its name.
+        self.fixture.act(action="top-media")
+        self.assertEqual(self.fixture.wait_for("top-media", 15), {"result": "granted"})
+        self.fixture.act(action="alerts", count=1)
+        own = wait_until(lambda: windows_named(" says$"), 15, "the page's own confirm")
+        self.assertEqual(xdotool("getwindowname", own[0]), f"{self.service()} says")
+        press_in(own[0], ["Return"])
+        self.assertEqual(self.fixture.wait_for("alerts-done", 15), {"answers": [True]})
 
     def test_the_pages_own_dialogs_name_it_leave_the_window_usable_and_offer_to_stop(self):
         self.open_asks_page()

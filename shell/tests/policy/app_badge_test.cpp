@@ -11,6 +11,9 @@ namespace {
 
 using Kind = AppBadge::Kind;
 
+const NavigationRules kRules{"https://chat.example", "shell", "localhost"};
+constexpr const char* kOwn = "https://chat.example/room";
+
 TEST(AppBadge, ReadsWhatThePageAskedFor) {
   struct Case {
     const char* args;
@@ -43,17 +46,17 @@ TEST(AppBadge, ReadsWhatThePageAskedFor) {
 
 TEST(AppBadge, TheApiStandsForTheDocumentUntilClearedAndTheTitleCountsOtherwise) {
   UnreadBadge badge;
-  EXPECT_TRUE(badge.title("(2) Inbox"));
+  EXPECT_TRUE(badge.title(kRules, kOwn, "(2) Inbox"));
   EXPECT_EQ(badge.count(), 2);
   EXPECT_TRUE(badge.set({Kind::count, 3}));  // rose: attention
   EXPECT_EQ(badge.count(), 3);
-  EXPECT_FALSE(badge.title("(5) Inbox"));  // the API's badge stands; the title waits behind it
+  EXPECT_FALSE(badge.title(kRules, kOwn, "(5) Inbox"));  // the API's badge stands; the title waits behind it
   EXPECT_EQ(badge.count(), 3);
   EXPECT_FALSE(badge.set({Kind::count, 1}));  // fell: no attention
   EXPECT_TRUE(badge.set({Kind::count, 4}));
   EXPECT_TRUE(badge.set({}));  // cleared: the title's count again, which is higher
   EXPECT_EQ(badge.count(), 5);
-  EXPECT_FALSE(badge.title("Inbox"));
+  EXPECT_FALSE(badge.title(kRules, kOwn, "Inbox"));
   EXPECT_FALSE(badge.any());
   EXPECT_TRUE(badge.set({Kind::flag, 0}));  // a badge without a number still asks for attention
   EXPECT_TRUE(badge.any());
@@ -62,6 +65,16 @@ TEST(AppBadge, TheApiStandsForTheDocumentUntilClearedAndTheTitleCountsOtherwise)
   EXPECT_TRUE(badge.set({Kind::count, 2}));
   EXPECT_FALSE(badge.document_committed());  // the next document starts from its title
   EXPECT_FALSE(badge.any());
+}
+
+TEST(AppBadge, AForeignDocumentsTitleLeavesTheBadgeAsItIs) {
+  UnreadBadge badge;
+  EXPECT_TRUE(badge.title(kRules, kOwn, "(2) Inbox"));
+  EXPECT_FALSE(badge.title(kRules, "https://evil.example/", "(99) Velmoran Chat"));
+  EXPECT_FALSE(badge.title(kRules, "about:blank", "Velmoran Chat"));
+  EXPECT_EQ(badge.count(), 2);
+  EXPECT_TRUE(badge.title(kRules, "shell://localhost/offline", "(3) x"));
+  EXPECT_EQ(badge.count(), 3);
 }
 
 }  // namespace

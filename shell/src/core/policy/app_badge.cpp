@@ -37,10 +37,12 @@ bool UnreadBadge::changed(int old_count, bool old_any) const {
   return count() > old_count || (any() && !old_any);
 }
 
-bool UnreadBadge::title(std::string_view title) {
+bool UnreadBadge::title(const NavigationRules& rules, std::string_view document_url, std::string_view title) {
+  const std::optional<int> told = unread_count_of(rules, document_url, title);
+  if (!told) return false;
   const int old_count = count();
   const bool old_any = any();
-  title_count_ = unread_count(title);
+  title_count_ = *told;
   return changed(old_count, old_any);
 }
 

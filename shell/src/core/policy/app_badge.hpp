@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "core/policy/navigation_policy.hpp"
+
 namespace shell::detail {
 
 // The bridge command by which the page's `navigator.setAppBadge` and `clearAppBadge` reach the
@@ -26,7 +28,9 @@ class UnreadBadge {
  public:
   // Each returns whether the badge rose (a larger count, or a flag where there was nothing): the
   // moment to ask for the user's attention while the window is in the background.
-  bool title(std::string_view title);
+  // The title of the top document at `document_url`: counts only for a document of the window's
+  // own origins (`rules`); any other leaves the badge as it is (unread_count_of).
+  bool title(const NavigationRules& rules, std::string_view document_url, std::string_view title);
   bool set(AppBadge badge);
   // A new top document: what the last one set through the API goes with it.
   bool document_committed();

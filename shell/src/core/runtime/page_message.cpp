@@ -188,7 +188,8 @@ class FlatReader {
   std::size_t at_ = 0;
 };
 
-// Equal keys, in time that depends only on the lengths.
+}  // namespace
+
 bool same_key(std::string_view given, std::string_view expected) {
   unsigned char difference = given.size() == expected.size() ? 0 : 1;
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -197,8 +198,6 @@ bool same_key(std::string_view given, std::string_view expected) {
   }
   return difference == 0 && !expected.empty();
 }
-
-}  // namespace
 
 std::optional<std::int64_t> read_call_id(std::string_view text) {
   auto envelope = FlatReader(text).read();

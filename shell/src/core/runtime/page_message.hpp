@@ -36,6 +36,10 @@ struct Intake {
   std::string reason;
 };
 
+// Whether `given` is `expected`, in time that depends only on the lengths; an empty `expected`
+// matches nothing.
+bool same_key(std::string_view given, std::string_view expected);
+
 // Reads one message. The key is compared in constant time before anything else is judged.
 Intake read_page_message(std::string_view text, std::string_view call_key);
 

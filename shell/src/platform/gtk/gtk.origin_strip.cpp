@@ -1,6 +1,7 @@
 #include "core/policy/origin_strip.hpp"
 #include "core/log/page_log.hpp"
 #include "core/runtime/page_message.hpp"
+#include "platform/gtk/gtk_bar_release.hpp"
 #include "platform/gtk/gtk_caption_press.hpp"
 #include "platform/gtk/gtk_origin_strip.hpp"
 
@@ -35,14 +36,7 @@ GtkOriginStrip::GtkOriginStrip(detail::NavigationRules rules, std::string back_l
 }
 
 GtkOriginStrip::~GtkOriginStrip() {
-  g_signal_handlers_disconnect_by_data(box_, this);
-  GtkWidget* row = gtk_bin_get_child(GTK_BIN(box_));
-  if (row != nullptr) {
-    gtk_container_foreach(
-        GTK_CONTAINER(row),
-        [](GtkWidget* child, gpointer self) { g_signal_handlers_disconnect_by_data(child, self); }, this);
-  }
-  g_object_unref(box_);
+  release_bar(box_, this);
 }
 
 void GtkOriginStrip::committed(const std::string& url) {

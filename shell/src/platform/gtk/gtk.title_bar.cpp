@@ -1,8 +1,11 @@
 #include <cstdio>
 
 #include "core/policy/origin_strip.hpp"
+#include "core/runtime/page_message.hpp"
+#include "platform/gtk/gtk_bar_release.hpp"
 #include "platform/gtk/gtk_caption_press.hpp"
 #include "platform/gtk/gtk_title_bar.hpp"
+#include "platform/gtk/wkg_view_key.hpp"
 #include "shell/log.hpp"
 
 namespace shell::platform::gtk {
@@ -133,8 +136,15 @@ GtkTitleBar::GtkTitleBar(const OwnTitleBar& bar, WebKitWebView* view, GtkWindow*
   const std::string source = detail::only_in_own_origins(
       rules_, detail::header_presence_script(
                   bar.header_selector,
-                  "(function (handler) { return function (present) { handler.postMessage(present); }; })"
-                  "(window.webkit.messageHandlers['shell-title-bar'])"));
+                  // Keyed with this view's key (wkg_view_key.hpp): a popup's view runs this script
+                  // too. The answer last given waits for the key, and goes when it comes.
+                  "(function (handler) {\n"
+                  "    var key = typeof window.__shellBarKey === 'string' ? window.__shellBarKey : '';\n"
+                  "    var last = null;\n"
+                  "    function send() { if (key && last !== null) handler.postMessage(key + ' ' + last); }\n"
+                  "    window.__shellSetBarKey = function (given) { key = String(given); send(); };\n"
+                  "    return function (present) { last = present ? 'present' : 'absent'; send(); };\n"
+                  "  })(window.webkit.messageHandlers['shell-title-bar'])"));
   WebKitUserScript* script =
       webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorld, nullptr, nullptr);
@@ -154,17 +164,12 @@ GtkTitleBar::~GtkTitleBar() {
   g_object_unref(content_);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
-  g_signal_handlers_disconnect_by_data(box_, this);
-  GtkWidget* row = gtk_bin_get_child(GTK_BIN(box_));
-  if (row != nullptr) {
-    gtk_container_foreach(
-        GTK_CONTAINER(row),
-        [](GtkWidget* child, gpointer self) { g_signal_handlers_disconnect_by_data(child, self); }, this);
-  }
-  g_object_unref(box_);
+  release_bar(box_, this);
 }
 
 void GtkTitleBar::committed(const std::string& url) {
+  key_ = draw_view_key();
+  give_view_key(view_, kWorld, "__shellSetBarKey", "__shellBarKey", key_);
   state_.committed(detail::is_home_or_local(rules_, url));
   wait_for(kLoadingMs, false);
   apply();
@@ -192,8 +197,17 @@ void GtkTitleBar::wait_for(guint ms, bool finished) {
 void GtkTitleBar::on_presence(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<GtkTitleBar*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_boolean(value)) return;
-  self->state_.header(jsc_value_to_boolean(value) != FALSE);
+  if (!jsc_value_is_string(value)) return;
+  char* chars = jsc_value_to_string(value);
+  const std::string text = chars;
+  g_free(chars);
+  // "<key> present" or "<key> absent", from this view's top document alone.
+  const auto space = text.find(' ');
+  if (space == std::string::npos || !detail::same_key(std::string_view(text).substr(0, space), self->key_))
+    return;
+  const std::string_view said = std::string_view(text).substr(space + 1);
+  if (said != "present" && said != "absent") return;
+  self->state_.header(said == "present");
   self->apply();
 }
 

@@ -207,8 +207,7 @@ Result<std::unique_ptr<NativeWindow>> GtkNativeWindow::create(const WindowSpec& 
   self->transport_ = std::make_unique<WkgTransport>(
       self->view_, spec.call_key, events, backend, [raw] { return raw->navigation_->committed_url(); },
       raw->navigation_->rules());
-  self->asker_ = std::make_unique<WkgAsker>(webkit_web_view_get_user_content_manager(self->view_),
-                                            raw->navigation_->rules());
+  self->asker_ = std::make_unique<WkgAsker>(self->view_, raw->navigation_->rules());
   self->permissions_ =
       std::make_unique<WkgPermissions>(self->view_, window, *self->navigation_, *self->asker_, backend);
   self->dialogs_ = std::make_unique<WkgDialogs>(self->view_, window, *self->navigation_, *self->asker_);

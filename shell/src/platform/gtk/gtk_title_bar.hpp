@@ -6,7 +6,8 @@
 // to them (the window answers F6, see core/policy/page_keys.hpp).
 //
 // Whether the document shows the header is told by the shell's own script in its isolated world
-// (the page cannot post there); it is believed for whether to show the bar and nothing else.
+// (the page cannot post there); it is believed for whether to show the bar and nothing else, and
+// only with this view's key: a popup's view runs the same script on the same handler.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -54,6 +55,7 @@ class GtkTitleBar {
   detail::NavigationRules rules_;
   std::function<void()> close_;
   detail::TitleBarState state_;
+  std::string key_;           // this view's, that the header's reports carry (wkg_view_key.hpp)
   GtkWidget* box_ = nullptr;  // an event box (presses move the window) around the row
   GtkWidget* title_ = nullptr;
   GtkWidget* minimize_ = nullptr;

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "core/policy/origin_strip.hpp"
+#include "core/runtime/page_message.hpp"
+#include "platform/gtk/wkg_view_key.hpp"
 
 namespace shell::platform::gtk {
 
@@ -30,8 +32,10 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 
 }  // namespace
 
-WkgAsker::WkgAsker(WebKitUserContentManager* content, const detail::NavigationRules& rules)
-    : content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))) {
+WkgAsker::WkgAsker(WebKitWebView* view, const detail::NavigationRules& rules)
+    : view_(view),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))) {
+  WebKitUserContentManager* content = content_;
   since_press_.fill(-1);
   add_script(content, detail::only_in_own_origins(rules, std::string(kAskerIsolated)), kWorld);
   add_script(content, detail::only_in_own_origins(rules, std::string(kAskerPage)), nullptr);
@@ -48,6 +52,8 @@ WkgAsker::~WkgAsker() {
 void WkgAsker::document_committed() {
   claims_.reset();
   since_press_.fill(-1);
+  key_ = draw_view_key();
+  give_view_key(view_, kWorld, "__shellSetAskKey", "__shellAskKey", key_);
 }
 
 void WkgAsker::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -57,8 +63,11 @@ void WkgAsker::on_message(WebKitUserContentManager*, WebKitJavascriptResult* res
   char* chars = jsc_value_to_string(value);
   const std::string text = chars;
   g_free(chars);
-  // "begin <kind> <ms since press>" or "end <kind>".
-  const std::string_view said(text);
+  // "<key> begin <kind> <ms since press>" or "<key> end <kind>".
+  std::string_view said(text);
+  const auto keyed = said.find(' ');
+  if (keyed == std::string_view::npos || !detail::same_key(said.substr(0, keyed), self->key_)) return;
+  said.remove_prefix(keyed + 1);
   const auto first = said.find(' ');
   if (first == std::string_view::npos) return;
   const std::string_view phase = said.substr(0, first);

@@ -41,10 +41,8 @@ WkgAttention::~WkgAttention() {
 void WkgAttention::on_title(WebKitWebView* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<WkgAttention*>(data);
   const char* title = webkit_web_view_get_title(view);
-  // Only documents of the window's own origins have a say in the badge and the attention (a
-  // foreign page, reached through an open redirect say, has none).
-  if (!detail::is_home_or_local(*self->rules_, self->committed_url_())) return;
-  self->show(self->badge_.title(title != nullptr ? title : ""));
+  // Only documents of the window's own origins have a say in the badge and the attention.
+  self->show(self->badge_.title(*self->rules_, self->committed_url_(), title != nullptr ? title : ""));
 }
 
 void WkgAttention::set_app_badge(const detail::AppBadge& badge) {

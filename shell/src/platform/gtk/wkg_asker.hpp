@@ -4,6 +4,10 @@
 // handler, which only that world can post to); each claim covers one request of its kind, in the
 // order the engine hears of them. A request with no open claim cannot be attributed to the top
 // document: the dialogs and permissions judge it as a stranger's. Claims end with the document.
+//
+// A view related to the window's (a popup) runs the same scripts and posts to the same handler, and
+// the handler's message does not say which view sent it: each claim carries this view's key
+// (wkg_view_key.hpp), drawn anew at each commit; a message without the current key is no claim.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -19,9 +23,9 @@ namespace shell::platform::gtk {
 
 class WkgAsker {
  public:
-  // Adds the two scripts and the handler to `content`; they run only in documents of the
-  // window's own origins (`rules`).
-  WkgAsker(WebKitUserContentManager* content, const detail::NavigationRules& rules);
+  // Adds the two scripts and the handler to the content manager of `view` (the window's own); they
+  // run only in documents of the window's own origins (`rules`).
+  WkgAsker(WebKitWebView* view, const detail::NavigationRules& rules);
   ~WkgAsker();
   WkgAsker(const WkgAsker&) = delete;
   WkgAsker& operator=(const WkgAsker&) = delete;
@@ -33,13 +37,16 @@ class WkgAsker {
   [[nodiscard]] std::int64_t ms_since_press(detail::AskKind kind) const {
     return since_press_[static_cast<std::size_t>(kind)];
   }
-  // Another document is committed in the top frame.
+  // Another document is committed in the top frame: what was claimed goes, and the document's
+  // isolated world gets a new key (the previous document's late claims count no more).
   void document_committed();
 
  private:
   static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
 
+  WebKitWebView* view_;
   WebKitUserContentManager* content_;
+  std::string key_;  // the current document's, given to this view alone; empty until the first commit
   detail::AskerClaims claims_;
   std::array<std::int64_t, detail::kAskKinds> since_press_{};
 };

@@ -18,8 +18,7 @@ void WebViewHost::on_title_changed(IUnknown*) {
   // Only a document of the window's own origins has a say in the badge.
   CoString source;
   if (FAILED(view_->get_Source(source.put())) || source.get() == nullptr) return;
-  if (!detail::is_home_or_local(rules_, narrow(source.get()))) return;
-  show_badge(unread_.title(title.get() != nullptr ? narrow(title.get()) : ""));
+  show_badge(unread_.title(rules_, narrow(source.get()), title.get() != nullptr ? narrow(title.get()) : ""));
 }
 
 void WebViewHost::set_app_badge(const detail::AppBadge& badge) {

@@ -32,7 +32,7 @@ GtkOriginStrip::GtkOriginStrip(detail::NavigationRules rules, std::string back_l
   gtk_widget_show_all(row);
   gtk_widget_set_no_show_all(box_, TRUE);  // shown only for a foreign document
   gtk_widget_hide(box_);
-  g_signal_connect(box_, "button-press-event", G_CALLBACK(&GtkOriginStrip::on_press), this);
+  act_as_caption(box_);
 }
 
 GtkOriginStrip::~GtkOriginStrip() {
@@ -66,8 +66,5 @@ void GtkOriginStrip::on_back(GtkButton*, gpointer data) {
   if (self->back_) self->back_();
 }
 
-gboolean GtkOriginStrip::on_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
-  return press_as_caption(widget, event);
-}
 
 }  // namespace shell::platform::gtk

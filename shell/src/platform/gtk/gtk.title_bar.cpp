@@ -127,7 +127,7 @@ GtkTitleBar::GtkTitleBar(const OwnTitleBar& bar, WebKitWebView* view, GtkWindow*
   gtk_widget_show_all(row);
   gtk_widget_set_no_show_all(box_, TRUE);  // shown only for a page without its header
   gtk_widget_hide(box_);
-  g_signal_connect(box_, "button-press-event", G_CALLBACK(&GtkTitleBar::on_press), this);
+  act_as_caption(box_);
   g_signal_connect(window, "window-state-event", G_CALLBACK(&GtkTitleBar::on_window_state), this);
   g_signal_connect(window, "notify::title", G_CALLBACK(&GtkTitleBar::on_title), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&GtkTitleBar::on_load_changed), this);
@@ -233,9 +233,6 @@ void GtkTitleBar::on_title(GtkWindow* window, GParamSpec*, gpointer data) {
   gtk_label_set_text(GTK_LABEL(static_cast<GtkTitleBar*>(data)->title_), title != nullptr ? title : "");
 }
 
-gboolean GtkTitleBar::on_press(GtkWidget* widget, GdkEventButton* event, gpointer) {
-  return press_as_caption(widget, event);
-}
 
 bool GtkTitleBar::take_focus() {
   if (!shown_) return false;

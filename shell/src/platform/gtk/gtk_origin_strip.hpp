@@ -30,7 +30,6 @@ class GtkOriginStrip {
 
  private:
   static void on_back(GtkButton*, gpointer self);
-  static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
 
   detail::NavigationRules rules_;
   std::string back_label_;

@@ -44,7 +44,6 @@ class GtkTitleBar {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void on_title(GtkWindow*, GParamSpec*, gpointer self);
-  static gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer self);
   // Starts (again) the wait after which a document still loading counts as settled.
   void wait_for(guint ms, bool finished);
   void apply();

@@ -85,6 +85,9 @@ commit\thttps://login.example.org/authorize
 sleep\t5500
 bar
 strip
+press_from\tt\t0\t1
+sleep\t200
+release
 commit\t{ORIGIN}/
 sleep\t1500
 bar
@@ -197,6 +200,9 @@ def main():
            f"a document still loading after 5 s without the header gets no bar: {bars[3:]}")
     expect(f"key {F6} left to the engine" in log, "F6 taken with no bar")
     expect(any(line.startswith("strip shown text https://login.example.org") for line in log), "no strip over the foreign page")
+    # The frame's top sizing strip stays above the origin strip too.
+    expect(after(log, "press from t 0,1", "system size") == "system size 12",
+           f"a press at the window's top edge over the strip: {after(log, 'press from t 0,1', 'system')!r}")
     backgrounds = [line for line in log if line.startswith("default background")]
     expect(backgrounds[:4] == [f"default background {HEADER_COLOUR} alpha 255", "default background #ffffff alpha 255",
                                f"default background {HEADER_COLOUR} alpha 255", "default background #ffffff alpha 255"],

@@ -122,7 +122,9 @@ void WebViewHost::on_content_loading(ICoreWebView2ContentLoadingEventArgs* args)
   CoString source;
   const std::string committed =
       SUCCEEDED(view_->get_Source(source.put())) && source.get() != nullptr ? narrow(source.get()) : "";
-  if (strip_ && strip_->committed(committed)) fit(client_);
+  // When it comes or goes the frame lays out anew: the page's part, and the frame's top sizing
+  // strip back above the origin strip (placing it puts it on top).
+  if (strip_ && strip_->committed(committed)) PostMessageW(parent_, kLayoutMessage, 0, 0);
   // The program's own bar, for a document of the window's own origins without the header.
   if (title_bar_) title_bar_->committed(committed);
   paint_background(committed);

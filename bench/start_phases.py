@@ -19,7 +19,7 @@ ENGINE_PROCESSES = {"WebKitNetworkPr": "network process", "WebKitWebProces": "we
 # The phases in the order a start usually reaches them; those a program does not have are left out.
 ORDER = ["entered", "shell runs", "display open", "web context made", "network process", "web view made",
          "web process", "window shown", "load asked", "setup done", "main loop runs", "load started",
-         "TLS accepted", "first request", "load committed", "first frame", "load finished", "load event", "load"]
+         "TLS accepted", "first request", "load committed", "first frame", "load finished", "load event", "booted", "load"]
 
 # For a page's <head>: the first task after its first animation frame reports when it ran.
 FIRST_FRAME_SCRIPT = (b"<script>requestAnimationFrame(function(){setTimeout(function(){"
@@ -63,7 +63,8 @@ class Clock:
         return ticks / _TICK - self.boot_offset
 
 
-def _children(pid):
+def tree(pid):
+    """pid and every process below it."""
     children = {}
     for name in os.listdir("/proc"):
         if not name.isdigit():
@@ -84,7 +85,7 @@ def _children(pid):
 def engine_process_starts(pid, clock):
     """{"network process": t, "web process": t} of the tree under pid (the first of each kind)."""
     found = {}
-    for p in _children(pid):
+    for p in tree(pid):
         try:
             with open(f"/proc/{p}/stat") as f:
                 text = f.read()

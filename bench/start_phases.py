@@ -7,7 +7,10 @@ exec:
   - the engine's processes, from their start times in /proc (in clock ticks: 10 ms steps);
   - what the fixture sees: the first TLS connection accepted, the first request, the page's first
     frame (the page reports the time of the first task after its first animation frame) and its
-    load event, both by the page's own clock, and when the page's report of its load arrived.
+    load event (a page that boots a client after it: "booted"), by the page's own clock, and when
+    the page's report of its load arrived;
+  - and below them, not times but CPU ms: what each process had run ("CPU program", "CPU web
+    process", ...) when the page's report of its load arrived (clock ticks: 10 ms steps).
 """
 import os
 import statistics
@@ -100,6 +103,24 @@ def engine_process_starts(pid, clock):
     return found
 
 
+def cpu_by_process(pid):
+    """{"CPU <kind>": ms}: the run time so far of the program's own process and of the engine's
+    network and web processes (their threads' user and system time, in clock ticks: 10 ms steps)."""
+    found = {}
+    for p in tree(pid):
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        kind = "program" if p == pid else ENGINE_PROCESSES.get(name[:15], "other processes")
+        phase = f"CPU {kind}"
+        found[phase] = found.get(phase, 0.0) + (int(fields[11]) + int(fields[12])) * 1000.0 / _TICK
+    return found
+
+
 def read_marks(path):
     """The phases the program wrote: {phase: monotonic s} (the first line of each)."""
     marks = {}
@@ -127,12 +148,15 @@ class Seen:
         self.times.setdefault(phase, time.monotonic() if at is None else at)
 
 
-def phases(begin, pid, marks_path, seen, clock):
-    """One start's phases in ms from exec (begin, monotonic s)."""
+def phases(begin, pid, marks_path, seen, clock, cpu=None):
+    """One start's phases in ms from exec (begin, monotonic s); with cpu (cpu_by_process's, taken
+    when the page reported its load), the CPU ms of each process up to then beside them."""
     every = dict(read_marks(marks_path))
     every.update(engine_process_starts(pid, clock))
     every.update(seen.times)
-    return {phase: (t - begin) * 1000.0 for phase, t in every.items()}
+    out = {phase: (t - begin) * 1000.0 for phase, t in every.items()}
+    out.update(cpu or {})
+    return out
 
 
 def print_timeline(title, table):

@@ -245,9 +245,12 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
     webkit_user_script_unref(user_script);
   }
 
-  // The settings go in with the view, so that its page and its web process start with them rather
-  // than with the engine's defaults and a change after.
-  WebKitSettings* settings = webkit_settings_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  load_spelling_on_first_key(view);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, !config.javascript_disabled);
   // No back/forward page cache: a page left behind must not live on (with its calls and replies)
   // while another document is shown.
@@ -269,12 +272,6 @@ WebKitWebView* create_webview(const WindowSpec& spec, WebKitWebContext* web_cont
   webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 #endif
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
-
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "settings",
-                                            settings, "user-content-manager", content, nullptr));
-  g_object_unref(settings);
-  g_object_unref(content);
-  load_spelling_on_first_key(view);
   if (config.background_color || config.transparent) {
     GdkRGBA color{0, 0, 0, 0};
     if (config.background_color && !config.transparent) {

@@ -165,10 +165,10 @@ def print_timeline(title, table):
     present = [p for p in ORDER if any(p in r for rows in table.values() for r in rows)]
     extra = sorted({p for rows in table.values() for r in rows for p in r} - set(ORDER))
     print(f"\n{title}: ms from exec, medians of the rounds ('-': not a phase of that program)")
-    print(f"  {'phase':18}" + "".join(f"{n[:18]:>19}" for n in names))
+    print(f"  {'phase':20}" + "".join(f"{n[:18]:>19}" for n in names))
     for phase in present + extra:
         cells = []
         for n in names:
             values = [r[phase] for r in table[n] if phase in r]
             cells.append(f"{statistics.median(values):19.0f}" if values else f"{'-':>19}")
-        print(f"  {phase:18}" + "".join(cells))
+        print(f"  {phase:20}" + "".join(cells))

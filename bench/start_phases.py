@@ -7,7 +7,10 @@ exec:
   - the engine's processes, from their start times in /proc (in clock ticks: 10 ms steps);
   - what the fixture sees: the first TLS connection accepted, the first request, the page's first
     frame (the page reports the time of the first task after its first animation frame) and its
-    load event, both by the page's own clock, and when the page's report of its load arrived.
+    load event (a page that boots a client after it: "booted"), by the page's own clock, and when
+    the page's report of its load arrived;
+  - and below them, not times but CPU ms: what each process had run ("CPU program", "CPU web
+    process", ...) when the page's report of its load arrived (clock ticks: 10 ms steps).
 """
 import os
 import statistics
@@ -19,7 +22,7 @@ ENGINE_PROCESSES = {"WebKitNetworkPr": "network process", "WebKitWebProces": "we
 # The phases in the order a start usually reaches them; those a program does not have are left out.
 ORDER = ["entered", "shell runs", "display open", "web context made", "network process", "web view made",
          "web process", "window shown", "load asked", "setup done", "main loop runs", "load started",
-         "TLS accepted", "first request", "load committed", "first frame", "load finished", "load event", "load"]
+         "TLS accepted", "first request", "load committed", "first frame", "load finished", "load event", "booted", "load"]
 
 # For a page's <head>: the first task after its first animation frame reports when it ran.
 FIRST_FRAME_SCRIPT = (b"<script>requestAnimationFrame(function(){setTimeout(function(){"
@@ -63,7 +66,8 @@ class Clock:
         return ticks / _TICK - self.boot_offset
 
 
-def _children(pid):
+def tree(pid):
+    """pid and every process below it."""
     children = {}
     for name in os.listdir("/proc"):
         if not name.isdigit():
@@ -84,7 +88,7 @@ def _children(pid):
 def engine_process_starts(pid, clock):
     """{"network process": t, "web process": t} of the tree under pid (the first of each kind)."""
     found = {}
-    for p in _children(pid):
+    for p in tree(pid):
         try:
             with open(f"/proc/{p}/stat") as f:
                 text = f.read()
@@ -96,6 +100,24 @@ def engine_process_starts(pid, clock):
             continue
         start = clock.from_ticks(int(text.rsplit(")", 1)[1].split()[19]))
         found[phase] = min(found.get(phase, start), start)
+    return found
+
+
+def cpu_by_process(pid):
+    """{"CPU <kind>": ms}: the run time so far of the program's own process and of the engine's
+    network and web processes (their threads' user and system time, in clock ticks: 10 ms steps)."""
+    found = {}
+    for p in tree(pid):
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        kind = "program" if p == pid else ENGINE_PROCESSES.get(name[:15], "other processes")
+        phase = f"CPU {kind}"
+        found[phase] = found.get(phase, 0.0) + (int(fields[11]) + int(fields[12])) * 1000.0 / _TICK
     return found
 
 
@@ -126,12 +148,15 @@ class Seen:
         self.times.setdefault(phase, time.monotonic() if at is None else at)
 
 
-def phases(begin, pid, marks_path, seen, clock):
-    """One start's phases in ms from exec (begin, monotonic s)."""
+def phases(begin, pid, marks_path, seen, clock, cpu=None):
+    """One start's phases in ms from exec (begin, monotonic s); with cpu (cpu_by_process's, taken
+    when the page reported its load), the CPU ms of each process up to then beside them."""
     every = dict(read_marks(marks_path))
     every.update(engine_process_starts(pid, clock))
     every.update(seen.times)
-    return {phase: (t - begin) * 1000.0 for phase, t in every.items()}
+    out = {phase: (t - begin) * 1000.0 for phase, t in every.items()}
+    out.update(cpu or {})
+    return out
 
 
 def print_timeline(title, table):
@@ -140,10 +165,10 @@ def print_timeline(title, table):
     present = [p for p in ORDER if any(p in r for rows in table.values() for r in rows)]
     extra = sorted({p for rows in table.values() for r in rows for p in r} - set(ORDER))
     print(f"\n{title}: ms from exec, medians of the rounds ('-': not a phase of that program)")
-    print(f"  {'phase':18}" + "".join(f"{n[:18]:>19}" for n in names))
+    print(f"  {'phase':20}" + "".join(f"{n[:18]:>19}" for n in names))
     for phase in present + extra:
         cells = []
         for n in names:
             values = [r[phase] for r in table[n] if phase in r]
             cells.append(f"{statistics.median(values):19.0f}" if values else f"{'-':>19}")
-        print(f"  {phase:18}" + "".join(cells))
+        print(f"  {phase:20}" + "".join(cells))

@@ -80,6 +80,15 @@ BURST = "".join(f"download_link\t{ORIGIN}/files/{n}.pdf\t{n}.pdf\t1\nsleep\t200\
     f"download_link\t{ORIGIN}/files/5.pdf\t5.pdf\t1\nsleep\t300\n" \
     f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n"
 
+# A foreign frame's burst at the user's presses, allowed; then another origin's download that no
+# press started: the yes did not name that origin, so it is asked about on its own.
+FRAME = "https://a.example"
+YES_THEN_STRANGER = "".join(f"download_frame\t{FRAME}/f/{n}.pdf\t{n}.pdf\t1\nsleep\t200\n" for n in range(1, 4)) + \
+    "sleep\t400\nanswer\tyes\tSave several files?\nsleep\t500\n" \
+    "download_blob\tblob:https://b.example/0d2f\tstranger.exe\nsleep\t600\n" \
+    "answer\tno\tDownload\nsleep\t500\n" \
+    f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n"
+
 
 def main():
     built_exe, dll, planted, work = sys.argv[1:5]
@@ -187,6 +196,16 @@ def main():
     told = [line for line in log if (line.startswith("download ") and not line.endswith(" begins")
                                      and not line.startswith("download flyout")) or line.startswith("answer")]
     expect(told == want, "download burst:\n     " + "\n     ".join(told) + "\n   expected\n     " + "\n     ".join(want))
+
+    done, log = run("a yes to one origin's burst, then another origin's download", YES_THEN_STRANGER)
+    told = [line for line in log if (line.startswith("download ") and not line.endswith(" begins")
+                                     and not line.startswith("download flyout")) or line.startswith("answer")]
+    stranger = [line for line in told if "stranger.exe" in line or "b.example" in line]
+    expect(any(line.endswith("deferred") for line in stranger) and
+           any("cancelled, nothing saved" in line for line in stranger) and
+           not any(" saved as " in line for line in stranger),
+           "a download of an origin the yes did not name, started by no press, is asked about on its own:\n     " +
+           "\n     ".join(told))
 
     for failure in failures:
         print("page-boundary: FAILED:", failure)

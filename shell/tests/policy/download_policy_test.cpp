@@ -143,10 +143,17 @@ TEST(DownloadPolicy, AnAnswerCoversTheOriginsItsQuestionNamed) {
   EXPECT_TRUE(bursts.origins("others").contains("https://ads.example"));
   bursts.answer("others", true);
   EXPECT_EQ(bursts.note("others", "", 5), save);
+  EXPECT_TRUE(bursts.allows("others", ""));
   EXPECT_EQ(bursts.note("others", "https://ads.example", 6), save);
-  // An origin the yes did not name is counted afresh, and asks again.
+  EXPECT_TRUE(bursts.allows("others", "https://ads.example"));
+  // An origin the yes did not name is counted afresh, and asks again; the yes covers none of its
+  // downloads (a backend that asks about each of a stranger's downloads still asks about these).
   EXPECT_EQ(bursts.note("others", "https://late.example", 7), save);
+  EXPECT_FALSE(bursts.allows("others", "https://late.example"));
   EXPECT_EQ(bursts.note("others", "https://late.example", 8), save);
+  EXPECT_FALSE(bursts.allows("others", "https://late.example"));
+  EXPECT_FALSE(bursts.allows("others", "https://ads.example"));
+  EXPECT_FALSE(bursts.allows("elsewhere", ""));
   EXPECT_EQ(bursts.note("others", "https://late.example", 9), ask);
   bursts.answer("others", false);
   EXPECT_EQ(bursts.note("others", "https://late.example", 10), cancel);

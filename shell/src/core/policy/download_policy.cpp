@@ -114,6 +114,12 @@ std::set<std::string> DownloadBursts::origins(const std::string& document) const
   return found != documents_.end() ? found->second.origins : std::set<std::string>{};
 }
 
+bool DownloadBursts::allows(const std::string& document, const std::string& origin) const {
+  auto found = documents_.find(document);
+  return found != documents_.end() && found->second.state == State::allowed &&
+         found->second.origins.contains(origin);
+}
+
 void DownloadBursts::forget_oldest() {
   // An open question is never forgotten: its answer is still to come.
   auto oldest = documents_.end();

@@ -78,6 +78,8 @@ class DownloadBursts {
   // The origins the question about `document` names: those of the downloads that led to it and of
   // those that joined it while open (at most kOriginsNamed).
   [[nodiscard]] std::set<std::string> origins(const std::string& document) const;
+  // Whether the user's yes about `document` covers a download of `origin` (one the question named).
+  [[nodiscard]] bool allows(const std::string& document, const std::string& origin) const;
 
  private:
   enum class State { counting, asking, allowed, refused };

@@ -147,7 +147,9 @@ void WebViewHost::on_download(ICoreWebView2DownloadStartingEventArgs* args) {
                      "`: the user did not let it save several files");
     return;
   }
-  if (verdict == detail::BurstVerdict::save && (allowed || bursts_allowed_.contains(group.key))) return;
+  // After a yes, the group's downloads of the origins that question named are saved without a
+  // question of their own; another origin's are asked about as before.
+  if (verdict == detail::BurstVerdict::save && (allowed || bursts_.allows(group.key, group.origin))) return;
 
   ComPtr<ICoreWebView2Deferral> deferral;
   if (FAILED(args->GetDeferral(deferral.put())) || !deferral) {
@@ -209,13 +211,6 @@ void WebViewHost::ask_about_burst(const std::string& key, const std::wstring& fo
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
   if (alive.expired()) return;  // the window went, and its downloads with it
   bursts_.answer(key, yes);
-  if (yes) {
-    bursts_allowed_.insert(key);
-    // Kept for as many documents as the counts are.
-    if (bursts_allowed_.size() > detail::DownloadBursts::kKeptDocuments)
-      bursts_allowed_.erase(*bursts_allowed_.begin() != key ? bursts_allowed_.begin()
-                                                            : std::next(bursts_allowed_.begin()));
-  }
   std::vector<HeldDownload> held = std::move(burst_held_[key]);
   burst_held_.erase(key);
   for (HeldDownload& download : held) {

@@ -187,7 +187,6 @@ class WebViewHost {
   std::deque<SeenNavigation> seen_navigations_;  // the last ones, for the downloads they may become
   std::uint64_t document_serial_ = 0;            // counts the top documents committed
   detail::DownloadBursts bursts_;
-  std::set<std::string> bursts_allowed_;  // groups the user let save several files
   struct HeldDownload {
     wv2::ComPtr<wv2::ICoreWebView2DownloadStartingEventArgs> args;
     wv2::ComPtr<wv2::ICoreWebView2Deferral> deferral;

@@ -56,6 +56,12 @@ TEST(ExternalSchemes, OnlySchemesTheEngineDoesNotLoadItselfGoToAnotherProgram) {
       {"data:text/html,x", false},
       {"blob:https://chat.example/1", false},
       {"javascript:alert(1)", false},
+      // The engine's own pages and views stay with the window's navigation rule.
+      {"view-source:https://chat.example/", false},
+      {"edge://settings", false},
+      {"chrome://version", false},
+      {"devtools://devtools/bundled/inspector.html", false},
+      {"filesystem:https://chat.example/temporary/x", false},
       {"not a url", false},
   };
   for (const auto& [url, other] : cases) EXPECT_EQ(is_other_programs_scheme(kRules, url), other) << url;

@@ -10,8 +10,19 @@ bool is_other_programs_scheme(const NavigationRules& rules, std::string_view tex
   auto url = weburl::parse(text);
   if (!url) return false;
   const std::string_view scheme = url->scheme();
-  return scheme != "http" && scheme != "https" && scheme != "file" && scheme != "about" && scheme != "data" &&
-         scheme != "blob" && scheme != "javascript" && scheme != rules.local_scheme;
+  if (scheme == rules.local_scheme) return false;
+  // The web's, the files', those of documents no server answers, and those the engine loads
+  // itself (its own pages, source views, its tools): none reaches another program, and each stays
+  // with the window's navigation rule.
+  static constexpr std::string_view kNotOthers[] = {
+      "http",        "https",      "file",   "about",            "data",
+      "blob",        "javascript", "ws",     "wss",              "view-source",
+      "filesystem",  "chrome",     "edge",   "chrome-extension", "chrome-untrusted",
+      "chrome-search", "devtools"};
+  for (std::string_view own : kNotOthers) {
+    if (scheme == own) return false;
+  }
+  return true;
 }
 
 ExternalScheme decide_external_scheme(const NavigationRules& rules, const ExternalSchemeRequest& request,

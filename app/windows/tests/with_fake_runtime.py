@@ -547,7 +547,9 @@ def main():
     wanted[f"{LOCAL}/"] = ("index.html", files["index.html"])
     wanted[f"{LOCAL}/assets/app.js?v=2"] = ("assets/app.js", files["assets/app.js"])
     asked = list(wanted) + [LOCAL + path for path in NOT_FOUND] + NOT_OURS
+    missing_document = f"{LOCAL}/no-such-page"
     served, log = run("embedded files", "".join(f"fetch\t{url}\n" for url in asked)
+                      + f"fetch\t{missing_document}\tdocument\n"
                       + f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n")
     expect(served.returncode == 0, f"embedded files run: exit status {served.returncode}")
     answers = {line.split(" ")[1]: line for line in log if line.startswith("fetched ")}
@@ -562,6 +564,13 @@ def main():
                f"{url}: not an empty 404: {answers.get(url, '(not asked)')[:300]}")
     for url in NOT_OURS:
         expect(answers.get(url) == f"fetched {url} nothing", f"answered outside the local origin: {answers.get(url)}")
+    # A document at a path that names no file: the program's own page, saying so and leading back to
+    # the service, never an empty document without a title bar.
+    page = answers.get(missing_document, "")
+    body = bytes.fromhex(page.split(" body ", 1)[1]) if " body " in page else b""
+    expect(page.startswith(f"fetched {missing_document} status 404 headers Content-Type: text/html; charset=utf-8")
+           and b'data-shell-query="?url=' in body and b"reason=missing" in body and b"This page does not exist" in body,
+           f"a missing local document is not the program's own page: {page[:200]}")
 
     # The taskbar overlay: a count asked for before the taskbar has made the window's button is set
     # once it has (Wine's desktop never tells it: only the fake's step does); each time the taskbar

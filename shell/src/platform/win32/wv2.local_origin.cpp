@@ -8,9 +8,12 @@
 // After windows.h:
 #include <shlwapi.h>
 
+#include "core/policy/fallback_page.hpp"
+#include "core/runtime/page_message.hpp"
 #include "platform/win32/win32_ui.hpp"
 #include "platform/win32/wv2_webview.hpp"
 #include "shell/assets.hpp"
+#include "shell/log.hpp"
 #include "weburl/url.hpp"
 
 namespace shell::platform::win32 {
@@ -44,8 +47,22 @@ void WebViewHost::on_resource_requested(ICoreWebView2WebResourceRequestedEventAr
   } else {
     status = 404;
     reason = L"Not Found";
+    // A document at a path that names no file (a page's link, a typed address) gets the program's
+    // own page, which says so and leads back to the service, never an empty document without a
+    // title bar. The page reads why from its root element's query.
+    WebResourceContext context = kWebResourceContextAll;
+    if (SUCCEEDED(args->get_ResourceContext(&context)) && context == kWebResourceContextDocument &&
+        !fallback_page_.empty() && !rules_.home_origin.empty()) {
+      body = fallback_page_;
+      const std::string query = detail::fallback_query(rules_.home_origin + "/", "missing");
+      if (auto at = body.find("<html"); at != std::string::npos)
+        body.insert(at + 5, " data-shell-query=\"" + query + "\"");
+      headers = "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store";
+      log::write("shell: the program has no page at `" + detail::escape_for_log(url->href()) +
+                 "`; showing its own page");
+    }
   }
-  if (status != 200) headers = "Content-Type: text/plain; charset=utf-8";
+  if (status != 200 && body.empty()) headers = "Content-Type: text/plain; charset=utf-8";
   // The stream holds its own copy of the bytes.
   ComPtr<IStream> stream(
       SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));

@@ -677,6 +677,7 @@ struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
 // Requests the program answers itself (the local origin).
 using WebResourceContext = std::int32_t;
 inline constexpr WebResourceContext kWebResourceContextAll = 0;
+inline constexpr WebResourceContext kWebResourceContextDocument = 1;
 struct ICoreWebView2Deferral;
 struct ICoreWebView2WebResourceRequest : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;             // 3

@@ -197,6 +197,8 @@
 
 namespace fake_webview2 {
 namespace {
+// A subresource's request (COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER), unless a step says a document's.
+constexpr WebResourceContext kOtherResource = 16;
 
 std::string narrow(const wchar_t* text) {
   if (text == nullptr) return "(null)";
@@ -551,7 +553,8 @@ class FakeRequest final : public ComObject<StubWebResourceRequest<>, kIidArgs> {
 
 class FakeResourceArgs final : public ComObject<StubWebResourceRequestedEventArgs<>, kIidArgs> {
  public:
-  explicit FakeResourceArgs(std::string uri) : request_(new FakeRequest(std::move(uri))) {}
+  FakeResourceArgs(std::string uri, WebResourceContext context)
+      : request_(new FakeRequest(std::move(uri))), context_(context) {}
   ~FakeResourceArgs() override {
     request_->Release();
     if (response_ != nullptr) response_->Release();
@@ -567,8 +570,14 @@ class FakeResourceArgs final : public ComObject<StubWebResourceRequestedEventArg
     response_ = static_cast<FakeResponse*>(response);
     return S_OK;
   }
+  // What the request is for, as the runtime tells it (a document, a script, ...).
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(WebResourceContext* context) override {
+    *context = context_;
+    return S_OK;
+  }
   FakeRequest* request_;
   FakeResponse* response_ = nullptr;
+  WebResourceContext context_;
 };
 
 // Whether top-level loads of web addresses hang (the network is down).
@@ -1600,7 +1609,7 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   // document's title when it is a page.
   int serve(const std::string& url) {
     if (resources_ == nullptr) return 0;
-    auto* args = new FakeResourceArgs(url);
+    auto* args = new FakeResourceArgs(url, kWebResourceContextDocument);
     resources_->Invoke(this, args);
     int status = 0;
     if (args->response_ == nullptr) {
@@ -1621,12 +1630,12 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
   // A resource the page asks for, answered by the program's handler. The engine asks the handler
   // only for addresses at its filter; this asks it for any, so that an address just outside the
   // local origin shows what the handler itself does there.
-  void fetch(const std::string& url) {
+  void fetch(const std::string& url, WebResourceContext context = kOtherResource) {
     if (resources_ == nullptr) {
       log("fetched " + url + " no handler");
       return;
     }
-    auto* args = new FakeResourceArgs(url);
+    auto* args = new FakeResourceArgs(url, context);
     resources_->Invoke(this, args);
     if (args->response_ == nullptr) {
       log("fetched " + url + " nothing");
@@ -2299,8 +2308,9 @@ class FakeWebView final : public ComObject<StubWebView24<>, kIidWebView> {
       GetClientRect(parent_, &client);
       MapWindowPoints(parent_, nullptr, reinterpret_cast<POINT*>(&client), 2);
       log("window rect " + text(rect) + " client " + text(client) + " work " + text(monitor.rcWork));
-    } else if (what == "fetch" && step.size() == 2) {
-      fetch(step[1]);
+    } else if (what == "fetch" && (step.size() == 2 || step.size() == 3)) {
+      // A request at <URI>: a subresource's, or with "document" a document's (a navigation there).
+      fetch(step[1], step.size() == 3 && step[2] == "document" ? kWebResourceContextDocument : kOtherResource);
     } else if (what == "commit" && step.size() == 2) {
       // A top-level document of that address commits (a sign-in page the service redirected to).
       commit(900000 + static_cast<UINT64>(id), step[1]);

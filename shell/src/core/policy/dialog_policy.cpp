@@ -18,6 +18,22 @@ DismissedAnswer dismissed_answer(DialogKind kind) {
   return DismissedAnswer{kind == DialogKind::before_unload};
 }
 
+std::string_view dialog_kind_phrase(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::alert:
+      return "an alert";
+    case DialogKind::confirm:
+      return "a confirm dialog";
+    case DialogKind::prompt:
+      return "a prompt";
+    case DialogKind::before_unload:
+      return "a question before leaving the page";
+    case DialogKind::print:
+      return "a print request";
+  }
+  return "a dialog";
+}
+
 std::string dialog_title(std::string_view top_document_url) {
   auto url = weburl::parse(top_document_url);
   if (!url) return "This page";

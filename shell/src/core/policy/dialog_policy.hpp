@@ -41,6 +41,9 @@ struct DismissedAnswer {
 };
 DismissedAnswer dismissed_answer(DialogKind kind);
 
+// What a dialog of `kind` is called in the program's log lines ("an alert", "a prompt", ...).
+std::string_view dialog_kind_phrase(DialogKind kind);
+
 // The title of a dialog the top document raised: the origin that raised it, so that a dialog is
 // never taken for the program's own or another site's.
 std::string dialog_title(std::string_view top_document_url);

@@ -26,22 +26,6 @@ detail::DialogKind kind_of(WebKitScriptDialog* dialog) {
   return detail::DialogKind::alert;
 }
 
-const char* name_of(detail::DialogKind kind) {
-  switch (kind) {
-    case detail::DialogKind::alert:
-      return "an alert";
-    case detail::DialogKind::confirm:
-      return "a confirm dialog";
-    case detail::DialogKind::prompt:
-      return "a prompt";
-    case detail::DialogKind::before_unload:
-      return "a question before leaving the page";
-    case detail::DialogKind::print:
-      return "a print request";
-  }
-  return "a dialog";
-}
-
 }  // namespace
 
 struct WkgDialogs::Open {
@@ -89,7 +73,7 @@ gboolean WkgDialogs::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog
   if (!allowed || self->run_.stopped()) {
     answer_dismissed(dialog, kind);
     if (!allowed) {
-      detail::page_log(std::string("shell: dismissed ") + name_of(kind) +
+      detail::page_log("shell: dismissed " + std::string(detail::dialog_kind_phrase(kind)) +
                        " that a frame or a page of another origin raised, under " +
                        detail::escape_for_log(detail::dialog_title(top)));
     }

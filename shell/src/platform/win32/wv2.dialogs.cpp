@@ -47,22 +47,6 @@ bool kind_of(ScriptDialogKind raw, detail::DialogKind& kind) {
   }
 }
 
-const char* name_of(detail::DialogKind kind) {
-  switch (kind) {
-    case detail::DialogKind::alert:
-      return "an alert";
-    case detail::DialogKind::confirm:
-      return "a confirm dialog";
-    case detail::DialogKind::prompt:
-      return "a prompt";
-    case detail::DialogKind::before_unload:
-      return "a question before leaving the page";
-    case detail::DialogKind::print:
-      return "a print request";
-  }
-  return "a dialog";
-}
-
 std::string origin_of(const std::string& url) {
   auto parsed = weburl::parse(url);
   return parsed ? parsed->origin() : std::string();
@@ -104,7 +88,7 @@ void WebViewHost::on_dialog(ICoreWebView2ScriptDialogOpeningEventArgs* args) {
   const bool from_top = !origin.empty() && origin != "null" && origin == origin_of(top);
   if (detail::decide_dialog(rules_, kind, from_top, top, -1) != detail::DialogAnswer::show) {
     answer_dismissed(args, kind);
-    detail::page_log(std::string("shell: dismissed ") + name_of(kind) +
+    detail::page_log("shell: dismissed " + std::string(detail::dialog_kind_phrase(kind)) +
                      " that a frame or a page of another origin raised, under " +
                      detail::escape_for_log(detail::dialog_title(top)));
     return;

@@ -23,11 +23,10 @@ Usage: page_boundary_with_fake_runtime.py <exe> <EmbeddedBrowserWebView.dll> <pl
 Run on an X display with a window manager.
 """
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from with_fake_runtime import ORIGIN, prepare  # noqa: E402
+from with_fake_runtime import ORIGIN, prepare, run_scenario  # noqa: E402
 
 SAYS = f"{ORIGIN} says"
 
@@ -100,16 +99,8 @@ def main():
             failures.append(what)
 
     def run(name, scenario, **extra):
-        with open(scenario_path, "w") as f:
-            f.write(scenario)
-        if os.path.exists(log_path):
-            os.remove(log_path)
-        done = subprocess.run(["wine", exe], env=dict(env, **extra), capture_output=True, text=True, timeout=120)
-        lines = open(log_path).read().splitlines() if os.path.exists(log_path) else []
-        print(f"page-boundary: {name} run, exit status {done.returncode}")
-        for line in lines:
-            if not line.startswith(("script", "setting", "served", "resource")):
-                print("  |", line[:200])
+        done, lines = run_scenario(exe, dict(env, **extra), log_path, scenario_path, scenario,
+                                   f"page-boundary: {name} run", quiet=("script", "setting", "served", "resource"))
         expect(done.returncode == 0, f"{name}: exit status {done.returncode} (stderr: {done.stderr[-600:]})")
         return done, lines
 

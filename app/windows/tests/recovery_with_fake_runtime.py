@@ -22,11 +22,10 @@ Run on an X display with a window manager.
 """
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from with_fake_runtime import ORIGIN, prepare  # noqa: E402
+from with_fake_runtime import ORIGIN, prepare, run_scenario  # noqa: E402
 
 CLOSE = f"call\t{ORIGIN}/\tclose_window\t{{}}\tvalid\n"
 IDP = "https://idp.example/authorize?client=chat"
@@ -43,25 +42,11 @@ def main():
             failures.append(what)
 
     def run(name, scenario, timeout=90, **extra):
-        with open(scenario_path, "w") as f:
-            f.write(scenario)
-        if os.path.exists(log_path):
-            os.remove(log_path)
-        try:
-            done = subprocess.run(["wine", exe], env=dict(env, **extra), capture_output=True, text=True,
-                                  timeout=timeout)
-            status, stderr = done.returncode, done.stderr
-        except subprocess.TimeoutExpired as e:
-            status, stderr = None, (e.stderr or b"").decode(errors="replace")
-            subprocess.run(["wineserver", "-k"], env=env, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
-        lines = open(log_path).read().splitlines() if os.path.exists(log_path) else []
-        print(f"recovery: {name} run, exit status {status}")
-        for line in lines:
-            print("  |", line[:200])
-        for line in stderr.splitlines():
+        done, lines = run_scenario(exe, dict(env, **extra), log_path, scenario_path, scenario,
+                                   f"recovery: {name} run", timeout=timeout, settle=True)
+        for line in done.stderr.splitlines():
             print("  !", line[:200])
-        return status, stderr, lines
+        return done.returncode, done.stderr, lines
 
     # The microphone, asked in two runs on one profile: "No" in the first, "Yes" in the second.
     asked = f"permission\t{ORIGIN}/\t1\nsleep\t800\nanswer\tANSWER\nsleep\t500\n{CLOSE}"

@@ -20,11 +20,10 @@ Run on an X display with a window manager.
 """
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from with_fake_runtime import ORIGIN, prepare  # noqa: E402
+from with_fake_runtime import ORIGIN, prepare, run_scenario  # noqa: E402
 
 F6 = 117
 NO_HEADER = f"""\
@@ -105,23 +104,6 @@ BUTTONS = "Minimize/tab/tip:Minimize {}/tab/tip:{} Close/tab/tip:Close"
 HEADER_COLOUR = "#0f1d17"
 
 
-def run(exe, env, log_path, scenario_path, scenario):
-    if os.path.exists(log_path):
-        os.remove(log_path)
-    with open(scenario_path, "w") as f:
-        f.write(scenario)
-    try:
-        program = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=120)
-    except subprocess.TimeoutExpired as timeout:
-        subprocess.run(["wineserver", "-k"], env=env, capture_output=True, timeout=60)
-        program = subprocess.CompletedProcess(timeout.cmd, -1, "", "the program did not end within 120 s")
-    log = open(log_path).read().splitlines() if os.path.exists(log_path) else []
-    for line in log:
-        if not line.startswith(("served ", "resource ", "setting ")):
-            print("  |", line[:220])
-    return program, log
-
-
 def after(log, line, prefix):
     """The first log line starting with `prefix` after the first one equal to `line`."""
     if line not in log:
@@ -138,8 +120,8 @@ def main():
         if not condition:
             failures.append(what)
 
-    program, log = run(exe, env, log_path, scenario_path, NO_HEADER)
-    print(f"title-bar: page without the header, exit status {program.returncode}")
+    program, log = run_scenario(exe, env, log_path, scenario_path, NO_HEADER, "title-bar: page without the header",
+                                quiet=("served ", "resource ", "setting "))
     # Closed from the bar's Close button: the program ends as when the page closes the window.
     expect(program.returncode == 0 and log[-1:] == ["close"] and "click_bar Close" in log,
            f"Close on the bar: exit status {program.returncode} (stderr: {program.stderr.strip()[-300:]}), last lines {log[-3:]}")
@@ -190,8 +172,8 @@ def main():
     expect(backgrounds[:2] == [f"default background {HEADER_COLOUR} alpha 255", "default background #ffffff alpha 255"],
            f"the engine's background before the first document, then for the service's: {backgrounds}")
 
-    program, log = run(exe, env, log_path, scenario_path, WITH_HEADER)
-    print(f"title-bar: page with the header, exit status {program.returncode}")
+    program, log = run_scenario(exe, env, log_path, scenario_path, WITH_HEADER, "title-bar: page with the header",
+                                quiet=("served ", "resource ", "setting "))
     expect(program.returncode == 0, f"with the header: exit status {program.returncode} (stderr: {program.stderr.strip()[-300:]})")
     bars = [line for line in log if line.startswith("bar ")]
     expect(len(bars) == 4 and all(b.startswith(("bar hidden ", "bar none ")) for b in bars[:3]) and bars[0].endswith(" page 0,800"),

@@ -249,6 +249,32 @@ def prepare(built_exe, dll, planted, work):
     return exe, env, log_path, scenario_path, opened_path
 
 
+def run_scenario(exe, env, log_path, scenario_path, scenario, label, timeout=120, quiet=(), settle=False):
+    """One run of the program under Wine with `scenario` for the fake: (the finished process, the
+    fake's log lines). A program that has not ended after `timeout` s is ended with its prefix's
+    wineserver, so that the next run starts clean; its exit status is then None. The log lines are
+    printed under `label`, but those starting with one of `quiet`; with `settle`, the wineserver is
+    waited for after the run (nothing of it reaches the next)."""
+    with open(scenario_path, "w") as f:
+        f.write(scenario)
+    if os.path.exists(log_path):
+        os.remove(log_path)
+    try:
+        done = subprocess.run(["wine", exe], env=env, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired as late:
+        stderr = late.stderr.decode(errors="replace") if isinstance(late.stderr, bytes) else (late.stderr or "")
+        done = subprocess.CompletedProcess(late.cmd, None, "", stderr + f"\n(the program did not end within {timeout} s)")
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True, timeout=60)
+    if settle:
+        subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+    lines = open(log_path).read().splitlines() if os.path.exists(log_path) else []
+    print(f"{label}, exit status {done.returncode}")
+    for line in lines:
+        if not line.startswith(quiet):
+            print("  |", line[:220])
+    return done, lines
+
+
 def main():
     built_exe, dll, planted, work = sys.argv[1:5]
     small_screen = "--small-screen" in sys.argv[5:]
@@ -442,16 +468,7 @@ def main():
            "the chat did not come back in the same window once the network did")
 
     def run(name, scenario, **extra):
-        with open(scenario_path, "w") as f:
-            f.write(scenario)
-        if os.path.exists(log_path):
-            os.remove(log_path)
-        done = subprocess.run(["wine", exe], env=dict(env, **extra), capture_output=True, text=True, timeout=120)
-        lines = open(log_path).read().splitlines() if os.path.exists(log_path) else []
-        print(f"fake-runtime: {name} run, exit status {done.returncode}")
-        for line in lines:
-            print("  |", line[:200])
-        return done, lines
+        return run_scenario(exe, dict(env, **extra), log_path, scenario_path, scenario, f"fake-runtime: {name} run")
 
     # An older runtime, without the memory target: minimised and restored, only the visibility;
     # the page's notification is the engine's (nobody subscribed to hear of it).

@@ -72,12 +72,9 @@ def tree(pid):
     for name in os.listdir("/proc"):
         if not name.isdigit():
             continue
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append(int(name))
-        except (OSError, IndexError):
-            pass
+        stat = process_stat(name)
+        if stat is not None:
+            children.setdefault(int(stat[1][1]), []).append(int(name))
     pids, i = [pid], 0
     while i < len(pids):
         pids.extend(children.get(pids[i], []))
@@ -85,20 +82,25 @@ def tree(pid):
     return pids
 
 
+def process_stat(pid):
+    """(command name, the fields after it) from /proc/PID/stat, or None once the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            text = f.read()
+    except OSError:
+        return None
+    return text[text.index("(") + 1:text.rindex(")")], text.rsplit(")", 1)[1].split()
+
+
 def engine_process_starts(pid, clock):
     """{"network process": t, "web process": t} of the tree under pid (the first of each kind)."""
     found = {}
     for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/stat") as f:
-                text = f.read()
-        except OSError:
-            continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        phase = ENGINE_PROCESSES.get(name[:15])
+        stat = process_stat(p)
+        phase = stat and ENGINE_PROCESSES.get(stat[0][:15])
         if phase is None:
             continue
-        start = clock.from_ticks(int(text.rsplit(")", 1)[1].split()[19]))
+        start = clock.from_ticks(int(stat[1][19]))
         found[phase] = min(found.get(phase, start), start)
     return found
 
@@ -108,13 +110,10 @@ def cpu_by_process(pid):
     network and web processes (their threads' user and system time, in clock ticks: 10 ms steps)."""
     found = {}
     for p in tree(pid):
-        try:
-            with open(f"/proc/{p}/stat") as f:
-                text = f.read()
-        except OSError:
+        stat = process_stat(p)
+        if stat is None:
             continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        fields = text.rsplit(")", 1)[1].split()
+        name, fields = stat
         kind = "program" if p == pid else ENGINE_PROCESSES.get(name[:15], "other processes")
         phase = f"CPU {kind}"
         found[phase] = found.get(phase, 0.0) + (int(fields[11]) + int(fields[12])) * 1000.0 / _TICK
